@@ -1,0 +1,51 @@
+// The BitGraph graphics stream, as written by pbm2bitgraph and read back by
+// bitgraph2pbm. Both programs take the byte values from here.
+//
+//   lead-in     ESC ':' a ';' b 'm'             optional, a and b are "%d" numbers
+//   header      ESC 'P' ':' code ';' width ';' height 's' LF
+//   data        one to three data characters per pixel word, rows from the
+//               top, words from the left; LF before a word once more than
+//               wrap_after characters stand on the line
+//   terminator  ESC '\' LF
+//
+// A pixel word holds sixteen pixels of one row, the leftmost in bit 15; a
+// black pixel sets its bit. A word is written as its signed 16-bit value:
+//   high character    digit_base + (magnitude >> 10)         only if magnitude >= 0x400
+//   middle character  digit_base + ((magnitude >> 4) & 63)   only if magnitude >= 0x10
+//   last character    sign offset + (magnitude & 15)         always
+// where the sign offset is positive_offset for 0..0x7FFF and negative_offset
+// for words with bit 15 set, whose magnitude is 0x10000 minus the word.
+#ifndef BITGRAPH_FORMAT_H
+#define BITGRAPH_FORMAT_H
+
+namespace bitgraph {
+
+constexpr unsigned char esc = 0x1B;
+constexpr unsigned char line_feed = 0x0A;
+
+constexpr int pixels_per_word = 16;
+constexpr unsigned leftmost_bit = 0x8000;
+
+constexpr unsigned digit_base = 0x40;      // high and middle characters
+constexpr unsigned positive_offset = 0x30; // last character, word 0..0x7FFF
+constexpr unsigned negative_offset = 0x20; // last character, word 0x8000..0xFFFF
+constexpr int high_shift = 10;
+constexpr int middle_shift = 4;
+constexpr unsigned middle_mask = 0x3F;
+constexpr unsigned low_mask = 0x0F;
+constexpr unsigned two_char_min = 0x10;    // smallest magnitude with a middle character
+constexpr unsigned three_char_min = 0x400; // smallest magnitude with a high character
+
+constexpr unsigned char first_data_char = 0x20;
+constexpr unsigned char last_data_char = 0x7F;
+
+// A line feed goes before a word once more than this many data characters
+// stand on the current line; no line holds more than wrap_after + 3.
+constexpr int wrap_after = 75;
+constexpr int longest_line = wrap_after + 3;
+
+constexpr int default_header_code = 3;
+
+} // namespace bitgraph
+
+#endif

@@ -1,0 +1,25 @@
+// What the converter's command line says: the header code and, optionally,
+// the two values of the lead-in sequence. Arguments are not validated.
+#ifndef COMMAND_LINE_H
+#define COMMAND_LINE_H
+
+struct command_line {
+  int header_code;
+  bool has_lead_in;
+  int lead_in[2];
+};
+
+// The leading decimal number of text: white space, an optional sign, digits,
+// the rest ignored; 0 when there are no digits. Saturates at the limits of a
+// signed 32-bit integer.
+int leading_number(const char *text);
+
+// By the count (program name included) alone:
+//   1 or less  code 3
+//   2          code argv[1]
+//   3          code 3,       lead-in argv[1] argv[2]
+//   4          code argv[1], lead-in argv[2] argv[3]
+//   5 or more  code 3, and no argument is used
+command_line read_command_line(int argc, char *const argv[]);
+
+#endif

@@ -1,0 +1,45 @@
+// The one buffered standard output stream.
+//
+// Every byte a program writes goes through out_buffer, in program order, and
+// reaches file descriptor 1 in large write calls. Writers store directly at
+// out_pos; up to out_slack bytes may be stored past out_limit before the next
+// out_make_room, so that a word's characters can be stored as one 4-byte unit.
+// A failed write ends the process with a message (see fail.h).
+#ifndef OUT_STREAM_H
+#define OUT_STREAM_H
+
+#include <cstddef>
+
+constexpr std::size_t out_capacity = std::size_t{1} << 18;
+constexpr std::size_t out_slack = 64;
+
+extern unsigned char out_buffer[out_capacity + out_slack];
+extern unsigned char *out_pos;
+constexpr unsigned char *out_limit = out_buffer + out_capacity;
+
+// Writes the pending bytes to standard output and empties the buffer.
+void out_drain();
+
+// Makes sure at least out_slack bytes can be stored at out_pos.
+inline void out_make_room() {
+  if (out_pos >= out_limit)
+    out_drain();
+}
+
+void out_write(const void *data, std::size_t size);
+
+// printf into the stream; the result must fit in out_slack bytes.
+void out_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Drains the buffer; any write that failed on the way has already ended the
+// process, so returning means every byte reached standard output.
+void out_finish();
+
+// For the error path: drains what it can and ignores any failure.
+void out_flush_quietly();
+
+// For tests: what is pending, and dropping it unwritten.
+inline std::size_t out_pending() { return static_cast<std::size_t>(out_pos - out_buffer); }
+inline void out_discard() { out_pos = out_buffer; }
+
+#endif

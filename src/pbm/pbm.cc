@@ -1,0 +1,85 @@
+#include "pbm.h"
+
+#include "fail.h"
+#include "pbm_read.h"
+#include "version.h"
+
+#include <cstdlib>
+#include <cstring>
+
+// The reader remembers the image's row count and the number of the next row,
+// so that its messages can say where the input went wrong.
+static long image_rows = 0;
+static long next_row = 0;
+
+// Larger reads than stdio's default: rows are read with one call each.
+constexpr std::size_t input_buffer_size = std::size_t{1} << 18;
+
+static const char usage_text[] =
+    "Usage: pbm2bitgraph [CODE] [A B] < image.pbm > image.bg\n"
+    "       pbm2bitgraph CODE A B < image.pbm > image.bg\n"
+    "\n"
+    "Converts one PBM image (plain P1 or raw P4) on standard input into the\n"
+    "escape sequences that draw it on a BitGraph terminal, on standard output.\n"
+    "\n"
+    "  CODE   the header code of the graphics sequence (default 3)\n"
+    "  A B    write the lead-in sequence ESC : A ; B m before the graphics\n"
+    "  no argument, one (CODE), two (A B) or three (CODE A B) are used;\n"
+    "  with four or more, none is.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "\n"
+    "Example: pbm2bitgraph 7 < scan.pbm > scan.bg\n";
+
+void pbm_init(int *argc, char *argv[]) {
+  for (int i = 1; i < *argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(usage_text, stdout);
+      std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("pbm2bitgraph %s\n", project_version);
+      std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+    }
+  }
+}
+
+[[noreturn]] static void fail_reading(pbm_failure *failure) {
+  char text[256];
+  pbm_describe(*failure, text, sizeof text);
+  fail("%s", text);
+}
+
+void pbm_readpbminit(std::FILE *file, int *cols, int *rows, int *format) {
+  std::setvbuf(file, nullptr, _IOFBF, input_buffer_size);
+  pbm_header header;
+  pbm_failure failure;
+  if (!pbm_read_header(file, &header, &failure))
+    fail_reading(&failure);
+  *cols = header.cols;
+  *rows = header.rows;
+  *format = header.format;
+  image_rows = header.rows;
+  next_row = 0;
+}
+
+unsigned char *pm_allocrow(int cols, int size) {
+  std::size_t bytes = pbm_row_buffer_size(cols) * static_cast<std::size_t>(size < 1 ? 1 : size);
+  void *row = std::malloc(bytes);
+  if (row == nullptr) {
+    pbm_failure failure;
+    failure.error = pbm_error::out_of_memory;
+    failure.cols = cols;
+    fail_reading(&failure);
+  }
+  return static_cast<unsigned char *>(row);
+}
+
+void pbm_readpbmrow(std::FILE *file, unsigned char *bitrow, int cols, int format) {
+  pbm_failure failure;
+  failure.row = ++next_row;
+  failure.rows = image_rows;
+  if (!pbm_read_row(file, bitrow, cols, format, &failure))
+    fail_reading(&failure);
+}

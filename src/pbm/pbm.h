@@ -1,0 +1,22 @@
+// The PBM input layer as the converter calls it: four operations that return
+// only when they have succeeded. On any problem they print one line
+// "pbm2bitgraph: message" on standard error and end the process with status 1.
+#ifndef PBM_H
+#define PBM_H
+
+#include <cstdio>
+
+// Handles --help and --version (each only as the whole text of an argument);
+// leaves every argument and the count as they are.
+void pbm_init(int *argc, char *argv[]);
+
+// Reads the image header and fills the width, the height and the format.
+void pbm_readpbminit(std::FILE *file, int *cols, int *rows, int *format);
+
+// A row buffer for cols pixels of size bytes each; it is never freed.
+unsigned char *pm_allocrow(int cols, int size);
+
+// Reads the next row: bitrow[0, cols) gets 1 for black, 0 for white.
+void pbm_readpbmrow(std::FILE *file, unsigned char *bitrow, int cols, int format);
+
+#endif

@@ -1,0 +1,39 @@
+// pbm2bitgraph: one PBM image on standard input, the BitGraph graphics stream
+// that draws it on standard output.
+#include "command_line.h"
+#include "fail.h"
+#include "out_stream.h"
+#include "pbm/pbm.h"
+#include "row_pack.h"
+#include "stream_frame.h"
+#include "word_encoder.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern const char program_name[] = "pbm2bitgraph";
+
+int main(int argc, char *argv[]) {
+  pbm_init(&argc, argv);
+
+  command_line line = read_command_line(argc, argv);
+  if (line.has_lead_in)
+    put_lead_in(line.lead_in[0], line.lead_in[1]);
+
+  column_count = 0;
+  int cols = 0;
+  int rows = 0;
+  int format = 0;
+  pbm_readpbminit(stdin, &cols, &rows, &format);
+  put_graphics_header(line.header_code, cols, rows);
+
+  unsigned char *row = pm_allocrow(cols, 1);
+  for (int r = 0; r < rows; ++r) {
+    pbm_readpbmrow(stdin, row, cols, format);
+    put_row(row, cols);
+  }
+
+  put_terminator();
+  out_finish();
+  std::exit(0);
+}

@@ -1,0 +1,14 @@
+// The framing sequences around the pixel data, written to the output stream.
+#ifndef STREAM_FRAME_H
+#define STREAM_FRAME_H
+
+// ESC ':' a ';' b 'm'
+void put_lead_in(int a, int b);
+
+// ESC 'P' ':' code ';' width ';' height 's' LF
+void put_graphics_header(int header_code, int cols, int rows);
+
+// ESC '\' LF
+void put_terminator();
+
+#endif

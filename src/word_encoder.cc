@@ -1,0 +1,3 @@
+#include "word_encoder.h"
+
+int column_count = 0;

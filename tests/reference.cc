@@ -1,0 +1,134 @@
+#include "reference.h"
+
+#include <cstdlib>
+#include <limits>
+
+test_image random_image(std::mt19937 &random, int cols, int rows, int black_percent) {
+  test_image image{cols, rows, {}};
+  std::uniform_int_distribution<int> percent(0, 99);
+  image.pixels.resize(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
+  for (auto &pixel : image.pixels)
+    pixel = percent(random) < black_percent ? 1 : 0;
+  return image;
+}
+
+std::string reference_word(unsigned word) {
+  bool negative = word > 0x7FFF;
+  unsigned magnitude = negative ? 0x10000 - word : word;
+  unsigned high = magnitude >> 10;
+  unsigned middle = (magnitude >> 4) & 0x3F;
+  unsigned low = magnitude & 0x0F;
+  char last = static_cast<char>((negative ? 0x20 : 0x30) + low);
+  std::string out;
+  if (high != 0) {
+    out += static_cast<char>(0x40 + high);
+    out += static_cast<char>(0x40 + middle);
+  } else if (middle != 0) {
+    out += static_cast<char>(0x40 + middle);
+  }
+  out += last;
+  return out;
+}
+
+static int reference_number(const std::string &text) {
+  long long value = std::strtoll(text.c_str(), nullptr, 10);
+  if (value > std::numeric_limits<int>::max())
+    return std::numeric_limits<int>::max();
+  if (value < std::numeric_limits<int>::min())
+    return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+
+std::string reference_stream(const test_image &image,
+                             const std::vector<std::string> &args) {
+  std::string out;
+  int code = 3;
+  std::size_t count = args.size() + 1;
+  if (count == 2 || count == 4)
+    code = reference_number(args[0]);
+  if (count == 3 || count == 4)
+    out += "\33:" + std::to_string(reference_number(args[count - 3])) + ";" +
+           std::to_string(reference_number(args[count - 2])) + "m";
+  out += "\33P:" + std::to_string(code) + ";" + std::to_string(image.cols) + ";" +
+         std::to_string(image.rows) + "s\n";
+  int column = 0;
+  auto put = [&](unsigned word) {
+    if (column > 75) {
+      out += '\n';
+      column = 0;
+    }
+    std::string chars = reference_word(word);
+    out += chars;
+    column += static_cast<int>(chars.size());
+  };
+  for (int r = 0; r < image.rows; ++r) {
+    unsigned word = 0;
+    unsigned mask = 0x8000;
+    for (int c = 0; c < image.cols; ++c) {
+      if (image.pixels[static_cast<std::size_t>(r) * image.cols + c] == 1)
+        word |= mask;
+      mask >>= 1;
+      if (mask == 0) {
+        mask = 0x8000;
+        put(word);
+        word = 0;
+      }
+    }
+    if (mask != 0x8000)
+      put(word);
+  }
+  out += "\33\\\n";
+  return out;
+}
+
+std::string raw_pbm(const test_image &image, bool set_padding) {
+  std::string out = "P4\n" + std::to_string(image.cols) + " " +
+                    std::to_string(image.rows) + "\n";
+  for (int r = 0; r < image.rows; ++r) {
+    for (int c = 0; c < image.cols; c += 8) {
+      unsigned byte = 0;
+      for (int bit = 0; bit < 8; ++bit) {
+        bool black = c + bit < image.cols
+                         ? image.pixels[static_cast<std::size_t>(r) * image.cols + c + bit] == 1
+                         : set_padding;
+        if (black)
+          byte |= 0x80u >> bit;
+      }
+      out += static_cast<char>(byte);
+    }
+  }
+  return out;
+}
+
+std::string plain_pbm(const test_image &image, int layout) {
+  std::string out = layout == 3 ? "P1 # plain\n#another\n\t" : "P1\n";
+  out += std::to_string(image.cols) + (layout == 3 ? "#c\n\v" : " ") +
+         std::to_string(image.rows) + "\n";
+  int on_line = 0;
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    out += image.pixels[i] == 1 ? '1' : '0';
+    switch (layout) {
+    case 0:
+      if (++on_line == 70) {
+        out += '\n';
+        on_line = 0;
+      }
+      break;
+    case 1:
+      out += ' ';
+      break;
+    case 3:
+      if (i % 7 == 3)
+        out += "\r\n";
+      if (i % 23 == 5)
+        out += "# 0101 comment\n";
+      if (i % 11 == 2)
+        out += "\f\t ";
+      break;
+    default:
+      break;
+    }
+  }
+  out += '\n';
+  return out;
+}

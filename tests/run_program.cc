@@ -1,0 +1,65 @@
+#include "run_program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+static int temp_file(std::string *path) {
+  char name[] = "/tmp/pbm2bitgraph-test-XXXXXX";
+  int fd = mkstemp(name);
+  *path = name;
+  return fd;
+}
+
+program_run run_program(const std::string &program, const std::vector<std::string> &args,
+                        const std::string &input, const char *stdout_path) {
+  std::string in_path, out_path, err_path;
+  int in_fd = temp_file(&in_path);
+  int out_fd = stdout_path ? open(stdout_path, O_WRONLY) : temp_file(&out_path);
+  int err_fd = temp_file(&err_path);
+  if (write(in_fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+    std::abort();
+  lseek(in_fd, 0, SEEK_SET);
+
+  std::vector<char *> argv{const_cast<char *>(program.c_str())};
+  for (const auto &arg : args)
+    argv.push_back(const_cast<char *>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  close(in_fd);
+  close(out_fd);
+  close(err_fd);
+
+  program_run run;
+  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
+                                      : 128 + WTERMSIG(wait_status);
+  if (!stdout_path) {
+    run.out = read_file(out_path);
+    unlink(out_path.c_str());
+  }
+  run.err = read_file(err_path);
+  unlink(in_path.c_str());
+  unlink(err_path.c_str());
+  return run;
+}

@@ -1,0 +1,22 @@
+// Runs a built program as a shell user would: bytes on standard input,
+// arguments, and what comes back on standard output and standard error.
+#ifndef RUN_PROGRAM_H
+#define RUN_PROGRAM_H
+
+#include <string>
+#include <vector>
+
+struct program_run {
+  int status = -1; // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+// stdout_path, when given, replaces the captured standard output (for example
+// /dev/full); out is then empty.
+program_run run_program(const std::string &program, const std::vector<std::string> &args,
+                        const std::string &input, const char *stdout_path = nullptr);
+
+std::string read_file(const std::string &path);
+
+#endif

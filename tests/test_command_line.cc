@@ -1,0 +1,71 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(CommandLine, LeadingNumber) {
+  const struct {
+    const char *text;
+    int value;
+  } cases[] = {
+      {"7", 7},
+      {"-4", -4},
+      {"+2", 2},
+      {"abc", 0},
+      {"", 0},
+      {"12abc", 12},
+      {"  \t\n\v\f\r42", 42},
+      {"-", 0},
+      {"+-3", 0},
+      {"- 3", 0},
+      {"007", 7},
+      {"3.9", 3},
+      {"0x10", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", 2147483647},
+      {"99999999999999999999999", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"-2147483649", -2147483647 - 1},
+      {"-99999999999999999999999", -2147483647 - 1},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(leading_number(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(CommandLine, CountDecidesWhichArgumentsAreUsed) {
+  const struct {
+    std::vector<const char *> args;
+    int code;
+    bool lead_in;
+    int a, b;
+  } cases[] = {
+      {{}, 3, false, 0, 0},
+      {{"7"}, 7, false, 0, 0},
+      {{"1", "2"}, 3, true, 1, 2},
+      {{"5", "1", "2"}, 5, true, 1, 2},
+      {{"5", "1", "2", "9"}, 3, false, 0, 0},
+      {{"5", "1", "2", "9", "8"}, 3, false, 0, 0},
+      {{"12abc", "-1", "+2"}, 12, true, -1, 2},
+  };
+  for (const auto &c : cases) {
+    std::vector<char *> argv{const_cast<char *>("pbm2bitgraph")};
+    for (const char *arg : c.args)
+      argv.push_back(const_cast<char *>(arg));
+    argv.push_back(nullptr);
+    command_line line = read_command_line(static_cast<int>(argv.size()) - 1, argv.data());
+    EXPECT_EQ(line.header_code, c.code);
+    EXPECT_EQ(line.has_lead_in, c.lead_in);
+    if (c.lead_in) {
+      EXPECT_EQ(line.lead_in[0], c.a);
+      EXPECT_EQ(line.lead_in[1], c.b);
+    }
+  }
+  char *only_name[] = {const_cast<char *>("pbm2bitgraph"), nullptr};
+  EXPECT_EQ(read_command_line(0, only_name).header_code, 3);
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+#include "pbm_read.h"
+#include "reference.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+std::FILE *open_bytes(const std::string &bytes) {
+  std::FILE *in = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), in);
+  std::rewind(in);
+  return in;
+}
+
+struct read_result {
+  pbm_header header;
+  std::vector<unsigned char> pixels;
+  pbm_failure failure;
+  bool ok = false;
+  int next_byte = EOF; // what the stream holds after the image
+};
+
+read_result read_image(const std::string &bytes) {
+  read_result result;
+  std::FILE *in = open_bytes(bytes);
+  if (!pbm_read_header(in, &result.header, &result.failure)) {
+    std::fclose(in);
+    return result;
+  }
+  const int cols = result.header.cols;
+  std::vector<unsigned char> row(pbm_row_buffer_size(cols), 0xEE);
+  for (int r = 0; r < result.header.rows; ++r) {
+    result.failure.row = r + 1;
+    result.failure.rows = result.header.rows;
+    if (!pbm_read_row(in, row.data(), cols, result.header.format, &result.failure)) {
+      std::fclose(in);
+      return result;
+    }
+    result.pixels.insert(result.pixels.end(), row.begin(), row.begin() + cols);
+  }
+  result.ok = true;
+  result.next_byte = std::fgetc(in);
+  std::fclose(in);
+  return result;
+}
+
+std::vector<unsigned char> px(const std::string &digits) {
+  std::vector<unsigned char> out;
+  for (char c : digits)
+    out.push_back(static_cast<unsigned char>(c - '0'));
+  return out;
+}
+
+TEST(PbmRead, AcceptedForms) {
+  const struct {
+    const char *name;
+    std::string bytes;
+    int cols, rows, format;
+    std::string pixels;
+  } cases[] = {
+      {"raw", "P4\n10 2\n\xAA\x80\x55\x40"s, 10, 2, pbm_raw_format, "10101010100101010101"},
+      {"raw padding bits set", "P4 3 2\n\xFF\xBF"s, 3, 2, pbm_raw_format, "111101"},
+      {"raw comments in header", "P4#a\n#b\n 8#c\n\t2#d\n\x01\x80"s, 8, 2, pbm_raw_format,
+       "0000000110000000"},
+      {"raw separator is any white space", "P4\r1\f1\v\x80"s, 1, 1, pbm_raw_format, "1"},
+      {"raw separator byte that looks like a raster byte", "P4 8 1 \x20"s, 8, 1,
+       pbm_raw_format, "00100000"},
+      {"raw leading zeros", "P4 0008 01\n\x0F"s, 8, 1, pbm_raw_format, "00001111"},
+      {"raw zero height", "P4 5 0\n"s, 5, 0, pbm_raw_format, ""},
+      {"raw zero height at end of input", "P4 5 0"s, 5, 0, pbm_raw_format, ""},
+      {"raw zero width", "P4 0 3\n"s, 0, 3, pbm_raw_format, ""},
+      {"plain", "P1\n3 2\n1 0 1\n0 1 0\n"s, 3, 2, pbm_plain_format, "101010"},
+      {"plain without separators", "P1 3 2 101010"s, 3, 2, pbm_plain_format, "101010"},
+      {"plain comments between digits", "P1 # x\n3 #y\n2 1#1111\n01\n#\n0 1 0"s, 3, 2,
+       pbm_plain_format, "101010"},
+      {"plain all white space kinds", "P1\t2\v2\f\r1\n\t0\v1\f1"s, 2, 2, pbm_plain_format,
+       "1011"},
+      {"plain long run", "P1 20 1\n11110000111100001010"s, 20, 1, pbm_plain_format,
+       "11110000111100001010"},
+  };
+  for (const auto &c : cases) {
+    read_result r = read_image(c.bytes);
+    ASSERT_TRUE(r.ok) << c.name;
+    EXPECT_EQ(r.header.cols, c.cols) << c.name;
+    EXPECT_EQ(r.header.rows, c.rows) << c.name;
+    EXPECT_EQ(r.header.format, c.format) << c.name;
+    EXPECT_EQ(r.pixels, px(c.pixels)) << c.name;
+  }
+}
+
+TEST(PbmRead, LeavesWhatFollowsTheImageUnread) {
+  const struct {
+    std::string bytes;
+    int next;
+  } cases[] = {
+      {"P4 8 1\n\x01XYZ"s, 'X'},
+      {"P4 8 1\n\x01P4 8 1\n\x02"s, 'P'},
+      {"P1 2 1\n01junk"s, 'j'},
+      {"P1 2 1\n0 1\n"s, '\n'},
+      {"P1 16 1\n1111000011110000!"s, '!'},
+  };
+  for (const auto &c : cases) {
+    read_result r = read_image(c.bytes);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.next_byte, c.next);
+  }
+}
+
+TEST(PbmRead, RandomImagesInEveryForm) {
+  std::mt19937 random(3);
+  for (int cols = 0; cols <= 70; ++cols) {
+    test_image image = random_image(random, cols, 1 + static_cast<int>(random() % 5));
+    std::vector<std::string> forms = {raw_pbm(image, false), raw_pbm(image, true)};
+    for (int layout = 0; layout < 4; ++layout)
+      forms.push_back(plain_pbm(image, layout));
+    for (std::size_t f = 0; f < forms.size(); ++f) {
+      read_result r = read_image(forms[f]);
+      ASSERT_TRUE(r.ok) << "cols " << cols << " form " << f;
+      EXPECT_EQ(r.pixels, image.pixels) << "cols " << cols << " form " << f;
+    }
+  }
+}
+
+TEST(PbmRead, Refusals) {
+  const struct {
+    const char *name;
+    std::string bytes;
+    pbm_error error;
+    int byte;
+    long row;
+  } cases[] = {
+      {"empty", ""s, pbm_error::empty_input, EOF, 0},
+      {"png", "\x89PNG\r\n\x1a\n"s, pbm_error::not_pbm, 0x89, 0},
+      {"one byte", "P"s, pbm_error::not_pbm, EOF, 0},
+      {"other magic", "P8 1 1\n"s, pbm_error::not_pbm, '8', 0},
+      {"lower case", "p4 1 1\n"s, pbm_error::not_pbm, 'p', 0},
+      {"magic runs into digits", "P41 1\n\x80"s, pbm_error::not_pbm, '1', 0},
+      {"plain graymap", "P2 1 1 1\n"s, pbm_error::graymap, '2', 0},
+      {"raw graymap", "P5 1 1 255\n"s, pbm_error::graymap, '5', 0},
+      {"plain pixmap", "P3 1 1 1\n"s, pbm_error::pixmap, '3', 0},
+      {"raw pixmap", "P6 1 1 255\n"s, pbm_error::pixmap, '6', 0},
+      {"pam", "P7\nWIDTH 1\n"s, pbm_error::pam, '7', 0},
+      {"no width", "P4\n"s, pbm_error::bad_width, EOF, 0},
+      {"signed width", "P4 +1 1\n"s, pbm_error::bad_width, '+', 0},
+      {"negative width", "P4 -1 1\n"s, pbm_error::bad_width, '-', 0},
+      {"width runs into letters", "P4 12abc 1\n"s, pbm_error::bad_width, 'a', 0},
+      {"nul in header", "P4 1\0 1\n"s, pbm_error::bad_width, 0, 0},
+      {"width 2^31", "P4 2147483648 1\n"s, pbm_error::width_too_large, '8', 0},
+      {"width 2^32", "P4 4294967296 1\n"s, pbm_error::width_too_large, '6', 0},
+      {"no height", "P4 1\n"s, pbm_error::bad_height, EOF, 0},
+      {"comment never ends", "P4 1 # and so on"s, pbm_error::bad_height, EOF, 0},
+      {"signed height", "P1 1 -1\n"s, pbm_error::bad_height, '-', 0},
+      {"height 2^31", "P1 1 2147483648\n"s, pbm_error::height_too_large, '8', 0},
+      {"raw height runs into raster", "P4 8 1\x80"s, pbm_error::bad_height, 0x80, 0},
+      {"raw ends in first row", "P4 16 2\n\xFF"s, pbm_error::ended_early, EOF, 1},
+      {"raw ends in last row", "P4 8 3\n\xFF\x00"s, pbm_error::ended_early, EOF, 3},
+      {"raw no raster", "P4 8 3"s, pbm_error::ended_early, EOF, 1},
+      {"plain ends early", "P1 2 2\n1 0\n1"s, pbm_error::ended_early, EOF, 2},
+      {"plain ends in a comment", "P1 2 1\n1 # 0\n"s, pbm_error::ended_early, EOF, 1},
+      {"plain stray letter", "P1 2 2\n1 0\n1 x"s, pbm_error::bad_raster_byte, 'x', 2},
+      {"plain digit 2", "P1 3 1\n102"s, pbm_error::bad_raster_byte, '2', 1},
+      {"plain nul", "P1 3 1\n1\0"s "0"s, pbm_error::bad_raster_byte, 0, 1},
+      {"plain stray in a long run", "P1 40 1\n1111111111111111111101111111111111111x11"s,
+       pbm_error::bad_raster_byte, 'x', 1},
+  };
+  for (const auto &c : cases) {
+    read_result r = read_image(c.bytes);
+    ASSERT_FALSE(r.ok) << c.name;
+    EXPECT_EQ(r.failure.error, c.error) << c.name;
+    EXPECT_EQ(r.failure.byte, c.byte) << c.name;
+    if (c.row > 0) {
+      EXPECT_EQ(r.failure.row, c.row) << c.name;
+    }
+  }
+}
+
+TEST(PbmRead, Messages) {
+  const struct {
+    pbm_failure failure;
+    const char *text;
+  } cases[] = {
+      {{pbm_error::ended_early, EOF, 0, 17, 40, 0}, "row 17 of 40: input ended early"},
+      {{pbm_error::bad_raster_byte, 'x', 0, 2, 9, 0},
+       "row 2 of 9: 'x' is not a pixel (0 or 1)"},
+      {{pbm_error::bad_raster_byte, 0, 0, 1, 1, 0},
+       "row 1 of 1: byte 0x00 is not a pixel (0 or 1)"},
+      {{pbm_error::graymap, '5', 0, 0, 0, 0},
+       "not a PBM image but a graymap (P5): turn it into PBM first"},
+      {{pbm_error::pam, '7', 0, 0, 0, 0},
+       "not a PBM image but a PAM image (P7): turn it into PBM first"},
+      {{pbm_error::bad_width, EOF, 0, 0, 0, 0},
+       "header: bad width: expected decimal digits, found the end of the input"},
+      {{pbm_error::height_too_large, '8', 0, 0, 0, 0},
+       "header: height is larger than 2147483647"},
+  };
+  for (const auto &c : cases) {
+    char text[256];
+    pbm_describe(c.failure, text, sizeof text);
+    EXPECT_STREQ(text, c.text);
+  }
+}
+
+} // namespace

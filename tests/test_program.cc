@@ -1,0 +1,192 @@
+// End-to-end runs of the built pbm2bitgraph.
+#include "reference.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string program = PBM2BITGRAPH_PATH;
+const std::string fixtures = FIXTURE_DIR;
+
+program_run convert(const std::string &input, const std::vector<std::string> &args = {}) {
+  return run_program(program, args, input);
+}
+
+// The exact bytes of whole runs.
+TEST(Program, EdgeImages) {
+  const struct {
+    const char *name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+  } cases[] = {
+      {"height 0", {}, "P4 5 0\n", "\33P:3;5;0s\n\33\\\n"},
+      {"width 0", {}, "P4 0 3\n", "\33P:3;0;3s\n\33\\\n"},
+      {"width 0 plain", {}, "P1 0 3\n", "\33P:3;0;3s\n\33\\\n"},
+      {"width 16 white", {}, "P4 16 1\n\0\0"s, "\33P:3;16;1s\n0\33\\\n"},
+      {"width 17 black", {}, "P1 17 1 11111111111111111",
+       "\33P:3;17;1s\n!`@ \33\\\n"},
+      {"width 1 two rows", {}, "P1 1 2\n1\n0\n", "\33P:3;1;2s\n`@ 0\33\\\n"},
+      {"lead-in before header", {"1", "2"}, "P4 5 0\n", "\33:1;2m\33P:3;5;0s\n\33\\\n"},
+      {"overview example", {"7", "-2", "5"}, "P1 17 2\n10101010101010101\n01010101010101010\n",
+       "\33:-2;5m\33P:7;17;2s\nUU&`@ UU50\33\\\n"},
+      {"77 white words", {}, "P4 16 77\n"s + std::string(154, '\0'),
+       "\33P:3;16;77s\n"s + std::string(76, '0') + "\n0\33\\\n"},
+  };
+  for (const auto &c : cases) {
+    program_run run = convert(c.input, c.args);
+    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(run.out, c.out) << c.name;
+    EXPECT_EQ(run.err, "") << c.name;
+  }
+}
+
+TEST(Program, FortyByThirtyBlackWrapsOnceBetweenRows19And20) {
+  std::string input = "P4 40 30\n" + std::string(30 * 5, '\xFF');
+  std::string data;
+  for (int row = 0; row < 30; ++row) {
+    if (row == 19)
+      data += '\n';
+    data += "!!P ";
+  }
+  program_run run = convert(input);
+  EXPECT_EQ(run.out, "\33P:3;40;30s\n" + data + "\33\\\n");
+}
+
+TEST(Program, CommandLineTable) {
+  const struct {
+    std::vector<std::string> args;
+    std::string head;
+  } cases[] = {
+      {{}, "\33P:3;1;1s\n"},
+      {{"7"}, "\33P:7;1;1s\n"},
+      {{"1", "2"}, "\33:1;2m\33P:3;1;1s\n"},
+      {{"5", "1", "2"}, "\33:1;2m\33P:5;1;1s\n"},
+      {{"5", "1", "2", "9"}, "\33P:3;1;1s\n"},
+      {{"abc"}, "\33P:0;1;1s\n"},
+      {{"-4"}, "\33P:-4;1;1s\n"},
+      {{"12abc", "-1", "+2"}, "\33:-1;2m\33P:12;1;1s\n"},
+      {{" 8"}, "\33P:8;1;1s\n"},
+      {{""}, "\33P:0;1;1s\n"},
+      {{"99999999999"}, "\33P:2147483647;1;1s\n"},
+      {{"-99999999999", "x", "3"}, "\33:0;3m\33P:-2147483648;1;1s\n"},
+      {{"--help", "2"}, "\33:0;2m\33P:3;1;1s\n"}, // only a whole argument asks for help
+      {{"-", "--"}, "\33:0;0m\33P:3;1;1s\n"},
+  };
+  for (const auto &c : cases) {
+    if (c.args.size() == 2 && c.args[0] == "--help")
+      continue; // --help as a whole argument prints the usage; see HelpAndVersion
+    program_run run = convert("P1 1 1 0", c.args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, c.head + "0\33\\\n") << c.args.size();
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(Program, HelpAndVersion) {
+  program_run help = convert("", {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: pbm2bitgraph"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+
+  program_run version = convert("", {"1", "--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "pbm2bitgraph " PROJECT_VERSION "\n");
+
+  // Not the whole argument: a number like any other (leading number 0).
+  program_run not_help = convert("P1 1 1 0", {"--helpme"});
+  EXPECT_EQ(not_help.status, 0);
+  EXPECT_EQ(not_help.out, "\33P:0;1;1s\n0\33\\\n");
+}
+
+TEST(Program, RandomImagesEveryFormAndArguments) {
+  std::mt19937 random(5);
+  const std::vector<std::vector<std::string>> arg_sets = {
+      {}, {"9"}, {"3", "4"}, {"-1", "0", "12x"}, {"1", "2", "3", "4"}};
+  for (int trial = 0; trial < 40; ++trial) {
+    int cols = static_cast<int>(random() % 100);
+    int rows = static_cast<int>(random() % 30);
+    test_image image = random_image(random, cols, rows, static_cast<int>(random() % 101));
+    const auto &args = arg_sets[trial % arg_sets.size()];
+    std::string expected = reference_stream(image, args);
+    const std::string inputs[] = {raw_pbm(image, trial % 2 == 1),
+                                  plain_pbm(image, trial % 4)};
+    for (const auto &input : inputs) {
+      program_run run = convert(input, args);
+      ASSERT_EQ(run.status, 0) << run.err;
+      ASSERT_EQ(run.out, expected) << "trial " << trial;
+    }
+  }
+}
+
+// checker_10x10: rows alternate AA 80 / 55 40 / 00 00 / FF C0 / 00 00.
+TEST(Program, Fixtures) {
+  program_run raw = convert(read_file(fixtures + "/hopper_raw.pbm"));
+  program_run plain = convert(read_file(fixtures + "/hopper_plain.pbm"));
+  EXPECT_EQ(raw.status, 0);
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(raw.out.substr(0, 14), "\33P:3;128;128s\n");
+  EXPECT_EQ(raw.out, plain.out);
+
+  program_run narrow = convert(read_file(fixtures + "/narrow_1x9.pbm"));
+  EXPECT_EQ(narrow.out, "\33P:3;1;9s\n0`@ `@ 0`@ 0`@ 00\33\\\n");
+
+  test_image checker{10, 10, {}};
+  const char *rows[] = {"1010101010", "0101010101", "0000000000", "1111111111",
+                        "0000000000"};
+  for (int r = 0; r < 10; ++r)
+    for (char c : std::string(rows[r % 5]))
+      checker.pixels.push_back(c == '1');
+  EXPECT_EQ(convert(read_file(fixtures + "/checker_10x10.pbm")).out,
+            reference_stream(checker, {}));
+}
+
+TEST(Program, RefusesWithOneLineAndStatusOne) {
+  const struct {
+    const char *name;
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {"png", read_file(fixtures + "/not_pbm_png.pbm"),
+       "pbm2bitgraph: not a PBM image: it must start with P1 or P4\n"},
+      {"pam", read_file(fixtures + "/not_pbm_pam.pnm"),
+       "pbm2bitgraph: not a PBM image but a PAM image (P7): turn it into PBM first\n"},
+      {"graymap", "P5 1 1 255\n\0"s,
+       "pbm2bitgraph: not a PBM image but a graymap (P5): turn it into PBM first\n"},
+      {"empty", "", "pbm2bitgraph: not a PBM image: the input is empty\n"},
+      {"short raster", "P4 8 40\n" + std::string(16, '\0'),
+       "pbm2bitgraph: row 17 of 40: input ended early\n"},
+      {"stray character", "P1 2 2\n10\n1z",
+       "pbm2bitgraph: row 2 of 2: 'z' is not a pixel (0 or 1)\n"},
+      {"width 2^31", "P4 2147483648 1\n",
+       "pbm2bitgraph: header: width is larger than 2147483647\n"},
+      {"width 2^32", "P4 4294967296 1\n",
+       "pbm2bitgraph: header: width is larger than 2147483647\n"},
+  };
+  for (const auto &c : cases) {
+    program_run run = convert(c.input);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.err, c.message) << c.name;
+  }
+}
+
+TEST(Program, FailedWriteIsAnError) {
+  // Large enough to fill the output buffer before the end, and small ones
+  // whose only write is the final one.
+  const std::string inputs[] = {"P4 5 0\n", "P4 2000 2000\n" + std::string(500000, 'U')};
+  for (const auto &input : inputs) {
+    program_run run = run_program(program, {}, input, "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pbm2bitgraph: cannot write to standard output: No space left on "
+                       "device\n");
+  }
+}
+
+} // namespace

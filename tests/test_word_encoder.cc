@@ -1,0 +1,122 @@
+#include "reference.h"
+#include "word_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string take_output() {
+  std::string bytes(reinterpret_cast<const char *>(out_buffer), out_pending());
+  out_discard();
+  return bytes;
+}
+
+struct word_case {
+  unsigned word;
+  int count_before;
+  std::string bytes;
+  int count_after;
+};
+
+TEST(WordEncoder, CharactersAndWrapTable) {
+  const word_case cases[] = {
+      {0x0000, 0, "\x30", 1},
+      {0x000F, 0, "\x3F", 1},
+      {0x0010, 0, "\x41\x30", 2},
+      {0x03FF, 0, "\x7F\x3F", 2},
+      {0x0400, 0, "\x41\x40\x30", 3},
+      {0x7FFF, 0, "\x5F\x7F\x3F", 3},
+      {0x8000, 0, "\x60\x40\x20", 3},
+      {0x8001, 0, "\x5F\x7F\x2F", 3},
+      {0xAAAA, 0, "\x55\x55\x26", 3},
+      {0xFC00, 0, "\x41\x40\x20", 3},
+      {0xFFF0, 0, "\x41\x20", 2},
+      {0xFFF1, 0, "\x2F", 1},
+      {0xFFFF, 0, "\x21", 1},
+      {0x7FFF, 75, "\x5F\x7F\x3F", 78},
+      {0x0000, 76, "\n\x30", 1},
+      {0x0000, 77, "\n\x30", 1},
+      {0x7FFF, 78, "\n\x5F\x7F\x3F", 3},
+  };
+  for (const auto &c : cases) {
+    out_discard();
+    column_count = c.count_before;
+    put_word(c.word);
+    EXPECT_EQ(take_output(), c.bytes) << std::hex << "word 0x" << c.word;
+    EXPECT_EQ(column_count, c.count_after) << std::hex << "word 0x" << c.word;
+  }
+}
+
+TEST(WordEncoder, EveryWordMatchesTheRules) {
+  int by_length[4] = {0, 0, 0, 0};
+  for (unsigned word = 0; word <= 0xFFFF; ++word) {
+    out_discard();
+    column_count = 0;
+    put_word(word);
+    std::string bytes = take_output();
+    ASSERT_EQ(bytes, reference_word(word)) << std::hex << "word 0x" << word;
+    ASSERT_EQ(column_count, static_cast<int>(bytes.size()));
+    for (unsigned char b : bytes)
+      ASSERT_TRUE(b >= 0x20 && b <= 0x7F);
+    ++by_length[bytes.size()];
+  }
+  EXPECT_EQ(by_length[1], 31);
+  EXPECT_EQ(by_length[2], 2016);
+  EXPECT_EQ(by_length[3], 63489);
+}
+
+// Every line the encoder ends holds 76 to 78 characters; runs of one- and
+// two-character words close lines at 76, three-character words at 78.
+TEST(WordEncoder, LineLengthsOfRuns) {
+  const struct {
+    unsigned word;
+    std::size_t line;
+  } runs[] = {{0x0000, 76}, {0xFFFF, 76}, {0x0010, 76}, {0x7FFF, 78}, {0x8000, 78}};
+  for (const auto &run : runs) {
+    out_discard();
+    column_count = 0;
+    for (int i = 0; i < 1000; ++i)
+      put_word(run.word);
+    std::string bytes = take_output();
+    std::size_t start = 0;
+    for (std::size_t lf = bytes.find('\n'); lf != std::string::npos;
+         lf = bytes.find('\n', start)) {
+      EXPECT_EQ(lf - start, run.line) << std::hex << "word 0x" << run.word;
+      start = lf + 1;
+    }
+    EXPECT_NE(bytes.back(), '\n');
+  }
+}
+
+TEST(WordEncoder, MixedWordsNeverPassTheLongestLine) {
+  std::mt19937 random(7);
+  out_discard();
+  column_count = 0;
+  std::string expected;
+  int column = 0;
+  for (int i = 0; i < 5000; ++i) {
+    unsigned word = random() & 0xFFFF;
+    if (i % 3 == 0)
+      word &= 0x3F; // plenty of short words too
+    put_word(word);
+    if (column > 75) {
+      expected += '\n';
+      column = 0;
+    }
+    expected += reference_word(word);
+    column += static_cast<int>(reference_word(word).size());
+  }
+  std::string bytes = take_output();
+  EXPECT_EQ(bytes, expected);
+  std::size_t start = 0;
+  for (std::size_t lf = bytes.find('\n'); lf != std::string::npos;
+       lf = bytes.find('\n', start)) {
+    EXPECT_GE(lf - start, 76u);
+    EXPECT_LE(lf - start, 78u);
+    start = lf + 1;
+  }
+}
+
+} // namespace
