@@ -38,32 +38,23 @@ void encode_words(benchmark::State &state) {
 }
 BENCHMARK(encode_words);
 
-// Packing only: the words of a row, summed so that nothing is dropped.
+// Packing only, by each code path.
 void pack_row(benchmark::State &state) {
   const int cols = 20000;
   auto row = noise_row(cols);
+  std::vector<std::uint16_t> words(cols / 16);
+  auto path = static_cast<vector_path>(state.range(0));
+  if (!pack_words_by(path, row.data(), words.size(), words.data())) {
+    state.SkipWithError("path not available");
+    return;
+  }
   for (auto _ : state) {
-    unsigned sum = 0;
-    for (int i = 0; i + 16 <= cols; i += 16)
-      sum += pack_word(row.data() + i);
-    benchmark::DoNotOptimize(sum);
+    pack_words_by(path, row.data(), words.size(), words.data());
+    benchmark::DoNotOptimize(words.data());
   }
   state.SetItemsProcessed(state.iterations() * cols);
 }
-BENCHMARK(pack_row);
-
-void pack_row_per_pixel(benchmark::State &state) {
-  const int cols = 20000;
-  auto row = noise_row(cols);
-  for (auto _ : state) {
-    unsigned sum = 0;
-    for (int i = 0; i + 16 <= cols; i += 16)
-      sum += pack_pixels(row.data() + i, 16);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * cols);
-}
-BENCHMARK(pack_row_per_pixel);
+BENCHMARK(pack_row)->ArgName("path")->DenseRange(0, 2);
 
 // Packing and encoding a whole row, as the converter does per row.
 void put_noise_row(benchmark::State &state) {

@@ -11,7 +11,7 @@
 #include <cstddef>
 
 constexpr std::size_t out_capacity = std::size_t{1} << 18;
-constexpr std::size_t out_slack = 64;
+constexpr std::size_t out_slack = 256;
 
 extern unsigned char out_buffer[out_capacity + out_slack];
 extern unsigned char *out_pos;

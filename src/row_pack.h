@@ -3,63 +3,26 @@
 #ifndef ROW_PACK_H
 #define ROW_PACK_H
 
-#include "word_encoder.h"
+#include <cstddef>
+#include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "cpu.h"
 
-// Bit reversal of a byte, for turning a movemask (first pixel in bit 0) into
-// word order (first pixel in the top bit).
-struct reverse_table_t {
-  unsigned char bits[256];
-};
+// The word of count pixels (1 to 16); the low bits past them are 0. Plain
+// per-pixel code: the reference the fast paths are tested against.
+unsigned pack_pixels(const unsigned char *pixels, int count);
 
-constexpr reverse_table_t make_reverse_table() {
-  reverse_table_t table{};
-  for (int value = 0; value < 256; ++value) {
-    int reversed = 0;
-    for (int bit = 0; bit < 8; ++bit)
-      reversed |= ((value >> bit) & 1) << (7 - bit);
-    table.bits[value] = static_cast<unsigned char>(reversed);
-  }
-  return table;
-}
+// Packs 16 * n pixels into n words, with the widest vector code the
+// processor has.
+void pack_words(const unsigned char *pixels, std::size_t n, std::uint16_t *words);
 
-inline constexpr reverse_table_t reverse_table = make_reverse_table();
+// The same with one chosen path, for tests and benchmarks; false when this
+// build or processor does not have it.
+bool pack_words_by(vector_path path, const unsigned char *pixels, std::size_t n,
+                   std::uint16_t *words);
 
-// The word of count pixels (1 to 16) at pixels; the low bits past them are 0.
-inline unsigned pack_pixels(const unsigned char *pixels, int count) {
-  unsigned word = 0;
-  unsigned mask = bitgraph::leftmost_bit;
-  for (int i = 0; i < count; ++i, mask >>= 1)
-    if (pixels[i] == 1)
-      word |= mask;
-  return word;
-}
-
-// The word of the sixteen pixels at pixels.
-inline unsigned pack_word(const unsigned char *pixels) {
-#if defined(__SSE2__)
-  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels));
-  unsigned black = static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(1))));
-  return static_cast<unsigned>(reverse_table.bits[black & 0xFF]) << 8 |
-         reverse_table.bits[black >> 8];
-#else
-  return pack_pixels(pixels, bitgraph::pixels_per_word);
-#endif
-}
-
-// Hands every word of a row to put_word, left to right: cols / 16 full words,
-// then a partly filled one when cols is not a multiple of 16.
-inline void put_row(const unsigned char *row, int cols) {
-  int full_words = cols / bitgraph::pixels_per_word;
-  for (int i = 0; i < full_words; ++i)
-    put_word(pack_word(row + i * bitgraph::pixels_per_word));
-  int rest = cols % bitgraph::pixels_per_word;
-  if (rest > 0)
-    put_word(pack_pixels(row + full_words * bitgraph::pixels_per_word, rest));
-}
+// Hands every word of a row to the encoder, left to right: cols / 16 full
+// words, then a partly filled one when cols is not a multiple of 16.
+void put_row(const unsigned char *row, int cols);
 
 #endif

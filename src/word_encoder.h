@@ -6,21 +6,18 @@
 #include "bitgraph_format.h"
 #include "out_stream.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Data characters on the current output line. The driver sets it to 0 before
-// the graphics header; put_word is the only other writer.
+// the graphics header; the encoder is the only other writer.
 extern int column_count;
 
-// The characters of a word, first character in the low byte, and their number.
-struct word_chars {
-  std::uint32_t bytes;
-  int count;
-};
-
-// Branch-free: the sign, the three groups and the count are computed for every
-// word, then the leading characters that are not written are shifted out.
-inline word_chars encode_word(unsigned word) {
+// The characters of a word, first character in the low byte, and their number
+// in the top byte.
+constexpr std::uint32_t encode_word(unsigned word) {
   using namespace bitgraph;
   word &= 0xFFFF;
   unsigned negative = word >> 15;
@@ -28,25 +25,97 @@ inline word_chars encode_word(unsigned word) {
   unsigned high = digit_base + (magnitude >> high_shift);
   unsigned middle = digit_base + ((magnitude >> middle_shift) & middle_mask);
   unsigned last = (negative ? negative_offset : positive_offset) + (magnitude & low_mask);
-  int count = 1 + (magnitude >= two_char_min) + (magnitude >= three_char_min);
+  unsigned count = 1 + (magnitude >= two_char_min) + (magnitude >= three_char_min);
   std::uint32_t all_three = high | middle << 8 | last << 16;
-  return {all_three >> (8 * (3 - count)), count};
+  return all_three >> (8 * (3 - count)) | count << 24;
+}
+
+// encode_word for every word, computed when the program is compiled.
+struct word_table_t {
+  std::uint32_t entry[65536];
+};
+extern const word_table_t word_table;
+
+// The encoder's output position and column, held in locals across a run of
+// words (a row, say) so that they stay in registers instead of being stored
+// and reloaded for every word.
+struct word_run {
+  unsigned char *pos;
+  int column;
+};
+
+inline word_run begin_words() { return {out_pos, column_count}; }
+
+inline void end_words(word_run run) {
+  out_pos = run.pos;
+  column_count = run.column;
+}
+
+// Stores a word's characters at pos (up to 4 bytes are touched) and returns
+// their number.
+inline unsigned store_word(unsigned char *pos, unsigned word) {
+  std::uint32_t entry = word_table.entry[word & 0xFFFF];
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(pos, &entry, 4);
+  } else {
+    pos[0] = static_cast<unsigned char>(entry);
+    pos[1] = static_cast<unsigned char>(entry >> 8);
+    pos[2] = static_cast<unsigned char>(entry >> 16);
+  }
+  return entry >> 24;
 }
 
 // Writes one pixel word: a line feed first if more than wrap_after characters
 // already stand on the line, then the word's characters.
+inline void put_word_in(word_run &run, unsigned word) {
+  if (run.pos >= out_limit) {
+    end_words(run);
+    out_drain();
+    run = begin_words();
+  }
+  if (run.column > bitgraph::wrap_after) {
+    *run.pos++ = bitgraph::line_feed;
+    run.column = 0;
+  }
+  unsigned count = store_word(run.pos, word);
+  run.pos += count;
+  run.column += static_cast<int>(count);
+}
+
 inline void put_word(unsigned word) {
-  out_make_room();
-  unsigned char *p = out_pos;
-  int wrap = column_count > bitgraph::wrap_after;
-  *p = bitgraph::line_feed;
-  p += wrap;
-  word_chars c = encode_word(word);
-  p[0] = static_cast<unsigned char>(c.bytes);
-  p[1] = static_cast<unsigned char>(c.bytes >> 8);
-  p[2] = static_cast<unsigned char>(c.bytes >> 16);
-  out_pos = p + c.count;
-  column_count = (wrap ? 0 : column_count) + c.count;
+  word_run run = begin_words();
+  put_word_in(run, word);
+  end_words(run);
+}
+
+// The same bytes as put_word_in for each of n words, in order. From a column
+// c (at most wrap_after), the next (wrap_after - c) / 3 + 1 words cannot
+// need a line feed, so they are written without the test.
+inline void put_words_in(word_run &run, const std::uint16_t *words, std::size_t n) {
+  constexpr int longest_word = 3;
+  static_assert((bitgraph::wrap_after / longest_word + 1) * longest_word + 1 < out_slack);
+  while (n > 0) {
+    if (run.pos >= out_limit) {
+      end_words(run);
+      out_drain();
+      run = begin_words();
+    }
+    if (run.column > bitgraph::wrap_after) {
+      *run.pos++ = bitgraph::line_feed;
+      run.column = 0;
+    }
+    std::size_t safe =
+        static_cast<std::size_t>((bitgraph::wrap_after - run.column) / longest_word + 1);
+    std::size_t batch = n < safe ? n : safe;
+    unsigned char *start = run.pos;
+    unsigned char *pos = start;
+    for (std::size_t i = 0; i < batch; ++i)
+      pos += store_word(pos, words[i]);
+    run.pos = pos;
+    run.column += static_cast<int>(pos - start);
+    words += batch;
+    n -= batch;
+  }
 }
 
 #endif

@@ -1,4 +1,5 @@
 #include "row_pack.h"
+#include "word_encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,17 @@
 #include <vector>
 
 namespace {
+
+const vector_path all_paths[] = {vector_path::portable, vector_path::sse2,
+                                 vector_path::avx2};
+
+// Every path that this build and processor have must give the same words.
+std::vector<std::uint16_t> words_by(vector_path path, const std::vector<unsigned char> &px,
+                                    bool *available) {
+  std::vector<std::uint16_t> words(px.size() / 16);
+  *available = pack_words_by(path, px.data(), words.size(), words.data());
+  return words;
+}
 
 TEST(RowPack, OnlyAByteOfExactlyOneIsBlack) {
   const struct {
@@ -22,19 +34,35 @@ TEST(RowPack, OnlyAByteOfExactlyOneIsBlack) {
       {std::vector<unsigned char>(16, 0xFF), 0x0000},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(pack_word(c.pixels.data()), c.word);
     EXPECT_EQ(pack_pixels(c.pixels.data(), 16), c.word);
+    for (vector_path path : all_paths) {
+      bool available = false;
+      auto words = words_by(path, c.pixels, &available);
+      if (available) {
+        EXPECT_EQ(words[0], c.word) << "path " << static_cast<int>(path);
+      }
+    }
   }
 }
 
-TEST(RowPack, FastWordAgreesWithPerPixelPacking) {
+TEST(RowPack, EveryPathAgreesWithPerPixelPacking) {
   std::mt19937 random(11);
   const unsigned char values[] = {0, 1, 1, 2, 0x80, 0xFF, 0, 1};
-  unsigned char pixels[16];
-  for (int trial = 0; trial < 20000; ++trial) {
-    for (auto &p : pixels)
-      p = values[random() % 8];
-    ASSERT_EQ(pack_word(pixels), pack_pixels(pixels, 16));
+  for (std::size_t n : {1u, 2u, 3u, 7u, 64u, 513u}) {
+    std::vector<unsigned char> pixels(16 * n);
+    for (int trial = 0; trial < 50; ++trial) {
+      for (auto &p : pixels)
+        p = values[random() % 8];
+      for (vector_path path : all_paths) {
+        bool available = false;
+        auto words = words_by(path, pixels, &available);
+        if (!available)
+          continue;
+        for (std::size_t i = 0; i < n; ++i)
+          ASSERT_EQ(words[i], pack_pixels(pixels.data() + 16 * i, 16))
+              << "path " << static_cast<int>(path) << " word " << i;
+      }
+    }
   }
 }
 
@@ -45,14 +73,15 @@ TEST(RowPack, RowsGiveWholeWordsThenAPartialOne) {
     std::string bytes;
   } cases[] = {
       {0, 1, ""},
-      {1, 1, "\x60\x40\x20"},             // 0x8000
-      {16, 0, "\x30"},                    // one word, no second
-      {17, 1, "\x21\x60\x40\x20"},        // 0xFFFF, 0x8000
-      {40, 1, "\x21\x21\x50\x20"},        // 0xFFFF 0xFFFF 0xFF00
-      {32, 2, "\x30\x30"},                // 2 is white
+      {-5, 1, ""},
+      {1, 1, "\x60\x40\x20"},      // 0x8000
+      {16, 0, "\x30"},             // one word, no second
+      {17, 1, "\x21\x60\x40\x20"}, // 0xFFFF, 0x8000
+      {40, 1, "\x21\x21\x50\x20"}, // 0xFFFF 0xFFFF 0xFF00
+      {32, 2, "\x30\x30"},         // 2 is white
   };
   for (const auto &c : cases) {
-    std::vector<unsigned char> row(static_cast<std::size_t>(c.cols), c.fill);
+    std::vector<unsigned char> row(static_cast<std::size_t>(c.cols > 0 ? c.cols : 1), c.fill);
     out_discard();
     column_count = 0;
     put_row(row.data(), c.cols);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -116,6 +118,39 @@ TEST(WordEncoder, MixedWordsNeverPassTheLongestLine) {
     EXPECT_GE(lf - start, 76u);
     EXPECT_LE(lf - start, 78u);
     start = lf + 1;
+  }
+}
+
+} // namespace
+
+namespace {
+
+// The batched writer must give the bytes of one put_word per word, from any
+// column, across line feeds and across a full output buffer.
+TEST(WordEncoder, BatchedWordsEqualSingleWords) {
+  std::mt19937 random(9);
+  for (int start = 0; start <= 78; ++start) {
+    std::vector<std::uint16_t> words(1 + random() % 300);
+    for (auto &w : words) {
+      switch (random() % 3) {
+      case 0: w = random() & 0xF; break;
+      case 1: w = random() & 0x3FF; break;
+      default: w = random() & 0xFFFF; break;
+      }
+    }
+    out_discard();
+    column_count = start;
+    for (auto w : words)
+      put_word(w);
+    std::string single = take_output();
+    int single_column = column_count;
+
+    column_count = start;
+    word_run run = begin_words();
+    put_words_in(run, words.data(), words.size());
+    end_words(run);
+    EXPECT_EQ(take_output(), single) << "start " << start;
+    EXPECT_EQ(column_count, single_column);
   }
 }
 
