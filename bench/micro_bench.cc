@@ -22,6 +22,15 @@ std::vector<unsigned char> noise_row(int cols) {
   return row;
 }
 
+// Mostly white, with a few marks: short words, as on a page of text.
+std::vector<unsigned char> sparse_row(int cols) {
+  std::mt19937 random(1);
+  std::vector<unsigned char> row(pbm_row_buffer_size(cols));
+  for (int i = 0; i < cols; ++i)
+    row[static_cast<std::size_t>(i)] = random() % 64 == 0;
+  return row;
+}
+
 // Encoding words alone, from a table of random words.
 void encode_words(benchmark::State &state) {
   std::mt19937 random(2);
@@ -68,6 +77,30 @@ void put_noise_row(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * cols);
 }
 BENCHMARK(put_noise_row);
+
+void put_sparse_row(benchmark::State &state) {
+  const int cols = 20000;
+  auto row = sparse_row(cols);
+  column_count = 0;
+  for (auto _ : state) {
+    put_row(row.data(), cols);
+    out_discard();
+  }
+  state.SetItemsProcessed(state.iterations() * cols);
+}
+BENCHMARK(put_sparse_row);
+
+void put_white_row(benchmark::State &state) {
+  const int cols = 20000;
+  std::vector<unsigned char> row(cols, 0);
+  column_count = 0;
+  for (auto _ : state) {
+    put_row(row.data(), cols);
+    out_discard();
+  }
+  state.SetItemsProcessed(state.iterations() * cols);
+}
+BENCHMARK(put_white_row);
 
 // Reading rows of one form from memory: header once, then rows in a loop.
 void read_rows(benchmark::State &state, const std::string &image, int cols, int rows) {

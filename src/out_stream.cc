@@ -64,7 +64,9 @@ void out_printf(const char *format, ...) {
     out_pos += n < static_cast<int>(out_slack) ? n : static_cast<int>(out_slack) - 1;
 }
 
-void out_finish() { out_drain(); }
+void out_finish() {
+  out_drain();
+}
 
 void out_flush_quietly() {
   std::size_t size = out_pending();

@@ -39,7 +39,11 @@ void out_finish();
 void out_flush_quietly();
 
 // For tests: what is pending, and dropping it unwritten.
-inline std::size_t out_pending() { return static_cast<std::size_t>(out_pos - out_buffer); }
-inline void out_discard() { out_pos = out_buffer; }
+inline std::size_t out_pending() {
+  return static_cast<std::size_t>(out_pos - out_buffer);
+}
+inline void out_discard() {
+  out_pos = out_buffer;
+}
 
 #endif

@@ -4,6 +4,9 @@
 #include "cpu.h"
 #include "word_encoder.h"
 
+#include <bit>
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -58,18 +61,27 @@ static void pack_words_sse2(const unsigned char *pixels, std::size_t n,
 AVX2_FUNCTION static void pack_words_avx2(const unsigned char *pixels, std::size_t n,
                                           std::uint16_t *words) {
   const __m256i one = _mm256_set1_epi8(1);
-  const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2,
-                                           1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4,
-                                           3, 2, 1, 0);
+  const __m256i reverse =
+      _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13,
+                       12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   std::size_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pixels + 16 * i));
-    __m256i black = _mm256_shuffle_epi8(_mm256_cmpeq_epi8(bytes, one), reverse);
-    unsigned both = static_cast<unsigned>(_mm256_movemask_epi8(black));
-    words[i] = static_cast<std::uint16_t>(both);
-    words[i + 1] = static_cast<std::uint16_t>(both >> 16);
+  for (; i + 4 <= n; i += 4) {
+    auto at = reinterpret_cast<const __m256i *>(pixels + 16 * i);
+    __m256i first =
+        _mm256_shuffle_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(at), one), reverse);
+    __m256i second =
+        _mm256_shuffle_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(at + 1), one), reverse);
+    std::uint64_t four =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(first)) |
+        std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(second))} << 32;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(words + i, &four, 8);
+    } else {
+      for (int k = 0; k < 4; ++k)
+        words[i + k] = static_cast<std::uint16_t>(four >> (16 * k));
+    }
   }
-  if (i < n)
+  for (; i < n; ++i)
     words[i] = static_cast<std::uint16_t>(pack_pixels(pixels + 16 * i, 16));
 }
 #endif
@@ -124,7 +136,8 @@ void put_row(const unsigned char *row, int cols) {
   // Words are packed a chunk at a time into this array, then encoded.
   constexpr std::size_t chunk_words = 512;
   std::uint16_t words[chunk_words];
-  const std::size_t full_words = static_cast<std::size_t>(cols) / bitgraph::pixels_per_word;
+  const std::size_t full_words =
+      static_cast<std::size_t>(cols) / bitgraph::pixels_per_word;
   word_run run = begin_words();
   for (std::size_t done = 0; done < full_words;) {
     std::size_t n = full_words - done < chunk_words ? full_words - done : chunk_words;

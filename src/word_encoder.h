@@ -44,7 +44,9 @@ struct word_run {
   int column;
 };
 
-inline word_run begin_words() { return {out_pos, column_count}; }
+inline word_run begin_words() {
+  return {out_pos, column_count};
+}
 
 inline void end_words(word_run run) {
   out_pos = run.pos;
@@ -88,31 +90,34 @@ inline void put_word(unsigned word) {
   end_words(run);
 }
 
-// The same bytes as put_word_in for each of n words, in order. From a column
-// c (at most wrap_after), the next (wrap_after - c) / 3 + 1 words cannot
-// need a line feed, so they are written without the test.
+// The same bytes as put_word_in for each of n words, in order. The room in
+// the buffer is checked once per batch of words that fits in out_slack. The
+// line test stays per word, as a well-predicted branch; it compares
+// positions (the column is the distance from the line's start) so that no
+// column needs counting.
 inline void put_words_in(word_run &run, const std::uint16_t *words, std::size_t n) {
-  constexpr int longest_word = 3;
-  static_assert((bitgraph::wrap_after / longest_word + 1) * longest_word + 1 < out_slack);
+  constexpr std::size_t most_bytes_per_word = 4; // line feed and three characters
+  constexpr std::size_t batch_words = out_slack / most_bytes_per_word - 1;
   while (n > 0) {
     if (run.pos >= out_limit) {
       end_words(run);
       out_drain();
       run = begin_words();
     }
-    if (run.column > bitgraph::wrap_after) {
-      *run.pos++ = bitgraph::line_feed;
-      run.column = 0;
-    }
-    std::size_t safe =
-        static_cast<std::size_t>((bitgraph::wrap_after - run.column) / longest_word + 1);
-    std::size_t batch = n < safe ? n : safe;
-    unsigned char *start = run.pos;
-    unsigned char *pos = start;
-    for (std::size_t i = 0; i < batch; ++i)
+    std::size_t batch = n < batch_words ? n : batch_words;
+    unsigned char *pos = run.pos;
+    // Past this position the line holds more than wrap_after characters.
+    unsigned char *wrap_at = pos - run.column + bitgraph::wrap_after;
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < batch; ++i) {
+      if (pos > wrap_at) {
+        *pos++ = bitgraph::line_feed;
+        wrap_at = pos + bitgraph::wrap_after;
+      }
       pos += store_word(pos, words[i]);
+    }
+    run.column = static_cast<int>(pos - (wrap_at - bitgraph::wrap_after));
     run.pos = pos;
-    run.column += static_cast<int>(pos - start);
     words += batch;
     n -= batch;
   }

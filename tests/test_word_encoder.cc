@@ -126,7 +126,7 @@ TEST(WordEncoder, MixedWordsNeverPassTheLongestLine) {
 namespace {
 
 // The batched writer must give the bytes of one put_word per word, from any
-// column, across line feeds and across a full output buffer.
+// column and across line feeds.
 TEST(WordEncoder, BatchedWordsEqualSingleWords) {
   std::mt19937 random(9);
   for (int start = 0; start <= 78; ++start) {

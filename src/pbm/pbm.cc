@@ -65,7 +65,8 @@ void pbm_readpbminit(std::FILE *file, int *cols, int *rows, int *format) {
 }
 
 unsigned char *pm_allocrow(int cols, int size) {
-  std::size_t bytes = pbm_row_buffer_size(cols) * static_cast<std::size_t>(size < 1 ? 1 : size);
+  std::size_t bytes =
+      pbm_row_buffer_size(cols) * static_cast<std::size_t>(size < 1 ? 1 : size);
   void *row = std::malloc(bytes);
   if (row == nullptr) {
     pbm_failure failure;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "cpu.h"
+
 // The format value: the two magic bytes, as in "P1" and "P4".
 constexpr int pbm_plain_format = 'P' * 256 + '1';
 constexpr int pbm_raw_format = 'P' * 256 + '4';
@@ -14,18 +16,18 @@ constexpr int pbm_max_dimension = 2147483647;
 
 enum class pbm_error {
   none,
-  empty_input,      // no byte at all
-  not_pbm,          // the magic is not P1 or P4
-  graymap,          // P2 or P5
-  pixmap,           // P3 or P6
-  pam,              // P7
-  bad_width,        // not decimal digits, or digits run into another character
-  width_too_large,  // more than pbm_max_dimension
+  empty_input,     // no byte at all
+  not_pbm,         // the magic is not P1 or P4
+  graymap,         // P2 or P5
+  pixmap,          // P3 or P6
+  pam,             // P7
+  bad_width,       // not decimal digits, or digits run into another character
+  width_too_large, // more than pbm_max_dimension
   bad_height,
   height_too_large,
-  bad_raster_byte,  // plain raster: a byte that is not 0, 1, white space or a comment
-  ended_early,      // the raster ends before the last row
-  read_error,       // the stream reported an error
+  bad_raster_byte, // plain raster: a byte that is not 0, 1, white space or a comment
+  ended_early,     // the raster ends before the last row
+  read_error,      // the stream reported an error
   out_of_memory,
 };
 
@@ -56,6 +58,16 @@ std::size_t pbm_row_buffer_size(int cols);
 // must hold pbm_row_buffer_size(cols) bytes.
 bool pbm_read_row(std::FILE *in, unsigned char *row, int cols, int format,
                   pbm_failure *failure);
+
+// The vectorized steps of the row readers by one chosen path, for tests and
+// benchmarks. pbm_unpack_by turns n packed bytes into 8 * n pixels and is
+// false when the path is missing; pbm_digit_run_by converts the leading whole
+// blocks of '0'/'1' characters and returns how many bytes it converted (0
+// when the path is missing).
+bool pbm_unpack_by(vector_path path, const unsigned char *packed, std::size_t n,
+                   unsigned char *pixels);
+std::size_t pbm_digit_run_by(vector_path path, const unsigned char *from,
+                             std::size_t size, unsigned char *to);
 
 // One line, without the program name or a line feed.
 void pbm_describe(const pbm_failure &failure, char *text, std::size_t size);
