@@ -11,14 +11,21 @@
 unsigned char out_buffer[out_capacity + out_slack];
 unsigned char *out_pos = out_buffer;
 
+static int out_fd = 1;
+
 // Set once a write has failed: nothing more is written after that.
 static bool out_broken = false;
 
-// Writes all of [data, data + size) to descriptor 1, or returns the errno of
-// the failure.
+void out_redirect(int fd) {
+  out_fd = fd;
+  out_broken = false;
+}
+
+// Writes all of [data, data + size) to the stream's descriptor, or returns
+// the errno of the failure.
 static int write_all(const unsigned char *data, std::size_t size) {
   while (size > 0) {
-    ssize_t n = ::write(1, data, size);
+    ssize_t n = ::write(out_fd, data, size);
     if (n < 0) {
       if (errno == EINTR)
         continue;

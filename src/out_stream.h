@@ -38,6 +38,10 @@ void out_finish();
 // For the error path: drains what it can and ignores any failure.
 void out_flush_quietly();
 
+// Sends the stream to another descriptor (standard output, 1, by default);
+// tests and fuzzers capture a whole conversion this way.
+void out_redirect(int fd);
+
 // For tests: what is pending, and dropping it unwritten.
 inline std::size_t out_pending() {
   return static_cast<std::size_t>(out_pos - out_buffer);

@@ -82,15 +82,16 @@ std::string reference_stream(const test_image &image,
 }
 
 std::string raw_pbm(const test_image &image, bool set_padding) {
-  std::string out = "P4\n" + std::to_string(image.cols) + " " +
-                    std::to_string(image.rows) + "\n";
+  std::string out =
+      "P4\n" + std::to_string(image.cols) + " " + std::to_string(image.rows) + "\n";
   for (int r = 0; r < image.rows; ++r) {
     for (int c = 0; c < image.cols; c += 8) {
       unsigned byte = 0;
       for (int bit = 0; bit < 8; ++bit) {
-        bool black = c + bit < image.cols
-                         ? image.pixels[static_cast<std::size_t>(r) * image.cols + c + bit] == 1
-                         : set_padding;
+        bool black =
+            c + bit < image.cols
+                ? image.pixels[static_cast<std::size_t>(r) * image.cols + c + bit] == 1
+                : set_padding;
         if (black)
           byte |= 0x80u >> bit;
       }

@@ -21,7 +21,8 @@ test_image random_image(std::mt19937 &random, int cols, int rows, int black_perc
 std::string reference_word(unsigned word);
 
 // The whole stream for an image and the arguments after the program name.
-std::string reference_stream(const test_image &image, const std::vector<std::string> &args);
+std::string reference_stream(const test_image &image,
+                             const std::vector<std::string> &args);
 
 // Raw PBM; padding bits past the width are set when set_padding is true.
 std::string raw_pbm(const test_image &image, bool set_padding = false);

@@ -52,8 +52,8 @@ program_run run_program(const std::string &program, const std::vector<std::strin
   close(err_fd);
 
   program_run run;
-  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
-                                      : 128 + WTERMSIG(wait_status);
+  run.status =
+      WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   if (!stdout_path) {
     run.out = read_file(out_path);
     unlink(out_path.c_str());

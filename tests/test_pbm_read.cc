@@ -64,7 +64,8 @@ TEST(PbmRead, AcceptedForms) {
     int cols, rows, format;
     std::string pixels;
   } cases[] = {
-      {"raw", "P4\n10 2\n\xAA\x80\x55\x40"s, 10, 2, pbm_raw_format, "10101010100101010101"},
+      {"raw", "P4\n10 2\n\xAA\x80\x55\x40"s, 10, 2, pbm_raw_format,
+       "10101010100101010101"},
       {"raw padding bits set", "P4 3 2\n\xFF\xBF"s, 3, 2, pbm_raw_format, "111101"},
       {"raw comments in header", "P4#a\n#b\n 8#c\n\t2#d\n\x01\x80"s, 8, 2, pbm_raw_format,
        "0000000110000000"},
@@ -165,7 +166,10 @@ TEST(PbmRead, Refusals) {
       {"plain ends in a comment", "P1 2 1\n1 # 0\n"s, pbm_error::ended_early, EOF, 1},
       {"plain stray letter", "P1 2 2\n1 0\n1 x"s, pbm_error::bad_raster_byte, 'x', 2},
       {"plain digit 2", "P1 3 1\n102"s, pbm_error::bad_raster_byte, '2', 1},
-      {"plain nul", "P1 3 1\n1\0"s "0"s, pbm_error::bad_raster_byte, 0, 1},
+      {"plain nul",
+       "P1 3 1\n1\0"s
+       "0"s,
+       pbm_error::bad_raster_byte, 0, 1},
       {"plain stray in a long run", "P1 40 1\n1111111111111111111101111111111111111x11"s,
        pbm_error::bad_raster_byte, 'x', 1},
   };

@@ -13,8 +13,8 @@ const vector_path all_paths[] = {vector_path::portable, vector_path::sse2,
                                  vector_path::avx2};
 
 // Every path that this build and processor have must give the same words.
-std::vector<std::uint16_t> words_by(vector_path path, const std::vector<unsigned char> &px,
-                                    bool *available) {
+std::vector<std::uint16_t>
+words_by(vector_path path, const std::vector<unsigned char> &px, bool *available) {
   std::vector<std::uint16_t> words(px.size() / 16);
   *available = pack_words_by(path, px.data(), words.size(), words.data());
   return words;
@@ -81,7 +81,8 @@ TEST(RowPack, RowsGiveWholeWordsThenAPartialOne) {
       {32, 2, "\x30\x30"},         // 2 is white
   };
   for (const auto &c : cases) {
-    std::vector<unsigned char> row(static_cast<std::size_t>(c.cols > 0 ? c.cols : 1), c.fill);
+    std::vector<unsigned char> row(static_cast<std::size_t>(c.cols > 0 ? c.cols : 1),
+                                   c.fill);
     out_discard();
     column_count = 0;
     put_row(row.data(), c.cols);

@@ -133,9 +133,15 @@ TEST(WordEncoder, BatchedWordsEqualSingleWords) {
     std::vector<std::uint16_t> words(1 + random() % 300);
     for (auto &w : words) {
       switch (random() % 3) {
-      case 0: w = random() & 0xF; break;
-      case 1: w = random() & 0x3FF; break;
-      default: w = random() & 0xFFFF; break;
+      case 0:
+        w = random() & 0xF;
+        break;
+      case 1:
+        w = random() & 0x3FF;
+        break;
+      default:
+        w = random() & 0xFFFF;
+        break;
       }
     }
     out_discard();

@@ -1,0 +1,71 @@
+#include "convert_in_process.h"
+
+#include "command_line.h"
+#include "out_stream.h"
+#include "row_pack.h"
+#include "stream_frame.h"
+#include "word_encoder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
+
+static std::string take_all(int fd) {
+  std::string bytes;
+  lseek(fd, 0, SEEK_SET);
+  char chunk[65536];
+  for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;)
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  return bytes;
+}
+
+static bool convert(std::FILE *in, const std::vector<std::string> &args,
+                    bool (*refuse)(const pbm_header &), pbm_failure *failure) {
+  std::vector<char *> argv{const_cast<char *>("pbm2bitgraph")};
+  for (const auto &arg : args)
+    argv.push_back(const_cast<char *>(arg.c_str()));
+  argv.push_back(nullptr);
+  command_line line = read_command_line(static_cast<int>(argv.size()) - 1, argv.data());
+  if (line.has_lead_in)
+    put_lead_in(line.lead_in[0], line.lead_in[1]);
+
+  column_count = 0;
+  pbm_header header;
+  if (!pbm_read_header(in, &header, failure))
+    return false;
+  if (refuse != nullptr && refuse(header))
+    return false;
+  put_graphics_header(line.header_code, header.cols, header.rows);
+  std::vector<unsigned char> row(pbm_row_buffer_size(header.cols));
+  for (int r = 0; r < header.rows; ++r) {
+    failure->row = r + 1;
+    failure->rows = header.rows;
+    if (!pbm_read_row(in, row.data(), header.cols, header.format, failure))
+      return false;
+    put_row(row.data(), header.cols);
+  }
+  put_terminator();
+  return true;
+}
+
+conversion convert_in_process(const std::string &input,
+                              const std::vector<std::string> &args,
+                              bool (*refuse)(const pbm_header &)) {
+  conversion result;
+  int out_fd = memfd_create("converted", 0);
+  if (out_fd < 0)
+    std::abort();
+  out_discard();
+  out_redirect(out_fd);
+  std::FILE *in = input.empty()
+                      ? std::fopen("/dev/null", "rb")
+                      : fmemopen(const_cast<char *>(input.data()), input.size(), "rb");
+  result.ok = convert(in, args, refuse, &result.failure);
+  out_finish();
+  std::fclose(in);
+  result.out = take_all(out_fd);
+  out_redirect(1);
+  close(out_fd);
+  return result;
+}

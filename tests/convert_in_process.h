@@ -1,0 +1,24 @@
+// The whole conversion in this process: the converter's steps, with the
+// parsing core of the PBM layer in place of the operations that end the
+// process on an error. Used by the randomized tests and the fuzzers.
+#ifndef CONVERT_IN_PROCESS_H
+#define CONVERT_IN_PROCESS_H
+
+#include "pbm_read.h"
+
+#include <string>
+#include <vector>
+
+struct conversion {
+  bool ok = false;
+  std::string out; // everything written, up to the failure when not ok
+  pbm_failure failure;
+};
+
+// Reads the header of input and returns false without converting when
+// refuse(header) says so (the fuzzers skip giant images this way).
+conversion convert_in_process(const std::string &input,
+                              const std::vector<std::string> &args,
+                              bool (*refuse)(const pbm_header &) = nullptr);
+
+#endif
