@@ -21,7 +21,8 @@ static std::string take_all(int fd) {
 }
 
 static bool convert(std::FILE *in, const std::vector<std::string> &args,
-                    bool (*refuse)(const pbm_header &), pbm_failure *failure) {
+                    bool (*refuse)(const pbm_header &), conversion *result) {
+  pbm_failure *failure = &result->failure;
   std::vector<char *> argv{const_cast<char *>("pbm2bitgraph")};
   for (const auto &arg : args)
     argv.push_back(const_cast<char *>(arg.c_str()));
@@ -34,8 +35,10 @@ static bool convert(std::FILE *in, const std::vector<std::string> &args,
   pbm_header header;
   if (!pbm_read_header(in, &header, failure))
     return false;
-  if (refuse != nullptr && refuse(header))
+  if (refuse != nullptr && refuse(header)) {
+    result->skipped = true;
     return false;
+  }
   put_graphics_header(line.header_code, header.cols, header.rows);
   std::vector<unsigned char> row(pbm_row_buffer_size(header.cols));
   for (int r = 0; r < header.rows; ++r) {
@@ -61,7 +64,7 @@ conversion convert_in_process(const std::string &input,
   std::FILE *in = input.empty()
                       ? std::fopen("/dev/null", "rb")
                       : fmemopen(const_cast<char *>(input.data()), input.size(), "rb");
-  result.ok = convert(in, args, refuse, &result.failure);
+  result.ok = convert(in, args, refuse, &result);
   out_finish();
   std::fclose(in);
   result.out = take_all(out_fd);

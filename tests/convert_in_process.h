@@ -11,12 +11,13 @@
 
 struct conversion {
   bool ok = false;
-  std::string out; // everything written, up to the failure when not ok
+  bool skipped = false; // refused by the caller's limit, not by the reader
+  std::string out;      // everything written, up to the failure when not ok
   pbm_failure failure;
 };
 
-// Reads the header of input and returns false without converting when
-// refuse(header) says so (the fuzzers skip giant images this way).
+// Stops after the header, with skipped set, when refuse(header) says so (the
+// fuzzers skip giant images this way).
 conversion convert_in_process(const std::string &input,
                               const std::vector<std::string> &args,
                               bool (*refuse)(const pbm_header &) = nullptr);

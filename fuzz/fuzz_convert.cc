@@ -1,0 +1,97 @@
+// The whole conversion in this process, on arbitrary bytes and arguments.
+//
+// Input layout: the first byte's value modulo 6 is the number of arguments;
+// that many NUL-terminated strings follow (a missing NUL ends the argument
+// at the end of the data); the rest is the image.
+//
+// On accepted input the output must be exactly the per-pixel reference's,
+// start with the lead-in (if any) and the graphics header, end with the
+// terminator, hold only line feeds and bytes 0x20-0x7F between them, and no
+// line longer than the encoder allows. On refused input an error must be
+// reported.
+#include "bitgraph_format.h"
+#include "convert_in_process.h"
+#include "fuzz_limits.h"
+#include "reference.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern const char program_name[] = "fuzz_convert";
+
+namespace {
+
+void check(bool condition) {
+  if (!condition)
+    std::abort();
+}
+
+// The pixels of an accepted image, read again with the parsing core.
+test_image pixels_of(const std::string &image) {
+  std::FILE *in = fmemopen(const_cast<char *>(image.data()), image.size(), "rb");
+  pbm_header header;
+  pbm_failure failure;
+  check(pbm_read_header(in, &header, &failure));
+  test_image result{header.cols, header.rows, {}};
+  std::vector<unsigned char> row(pbm_row_buffer_size(header.cols));
+  for (int r = 0; r < header.rows; ++r) {
+    check(pbm_read_row(in, row.data(), header.cols, header.format, &failure));
+    result.pixels.insert(result.pixels.end(), row.begin(), row.begin() + header.cols);
+  }
+  std::fclose(in);
+  return result;
+}
+
+void check_data(const std::string &out, std::size_t from, std::size_t to) {
+  int line = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    auto byte = static_cast<unsigned char>(out[i]);
+    if (byte == bitgraph::line_feed) {
+      check(line > bitgraph::wrap_after);
+      line = 0;
+      continue;
+    }
+    check(byte >= bitgraph::first_data_char && byte <= bitgraph::last_data_char);
+    check(++line <= bitgraph::longest_line);
+  }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  if (size == 0)
+    return 0;
+  std::string bytes(reinterpret_cast<const char *>(data), size);
+  std::size_t pos = 1;
+  std::vector<std::string> args;
+  for (int n = data[0] % 6; n > 0 && pos <= bytes.size(); --n) {
+    std::size_t end = bytes.find('\0', pos);
+    if (end == std::string::npos)
+      end = bytes.size();
+    args.push_back(bytes.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  std::string image = pos < bytes.size() ? bytes.substr(pos) : std::string();
+
+  conversion c = convert_in_process(image, args, fuzz_too_large);
+  if (c.skipped)
+    return 0;
+  if (!c.ok) {
+    check(c.failure.error != pbm_error::none);
+    return 0;
+  }
+  check(c.out == reference_stream(pixels_of(image), args));
+  std::size_t header = c.out.find("\33P:");
+  check(header == 0 ||
+        (c.out[0] == '\33' && c.out[1] == ':' && c.out[header - 1] == 'm'));
+  std::size_t data_start = c.out.find("s\n", header) + 2;
+  const std::string terminator = "\33\\\n";
+  check(c.out.size() >= data_start + terminator.size());
+  check(c.out.compare(c.out.size() - terminator.size(), terminator.size(), terminator) ==
+        0);
+  check_data(c.out, data_start, c.out.size() - terminator.size());
+  return 0;
+}

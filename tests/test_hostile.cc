@@ -1,0 +1,193 @@
+// Hostile and awkward input through the built program: every refusal is
+// exactly one message line and status 1, with no sanitizer report; slow
+// input pipes convert as files do; a reader that goes away ends the run.
+#include "convert_in_process.h"
+#include "reference.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string program = PBM2BITGRAPH_PATH;
+const std::string fixtures = FIXTURE_DIR;
+
+void expect_one_line_refusal(const std::string &input, const std::string &what) {
+  program_run run = run_program(program, {}, input);
+  EXPECT_EQ(run.status, 1) << what;
+  ASSERT_FALSE(run.err.empty()) << what;
+  EXPECT_EQ(run.err.rfind("pbm2bitgraph: ", 0), 0u) << what << ": " << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << what << ": " << run.err;
+  EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << what << ": " << run.err;
+}
+
+TEST(Hostile, EveryTruncationOfASmallImage) {
+  const std::string images[] = {"P4\n# raw\n17 2\n\xAA\xAA\x80\x55\x55\x00"s,
+                                "P1\n# plain\n3 2\n1 0 1\n0 1 0"s};
+  for (const auto &image : images)
+    for (std::size_t length = 0; length < image.size(); ++length)
+      expect_one_line_refusal(image.substr(0, length),
+                              "first " + std::to_string(length) + " bytes");
+}
+
+TEST(Hostile, MalformedInputs) {
+  const struct {
+    const char *what;
+    std::string input;
+  } cases[] = {
+      {"width 2^31", "P4 2147483648 1\n\x80"s},
+      {"width 2^32", "P4 4294967296 1\n\x80"s},
+      {"height 2^32", "P1 1 4294967296\n1"s},
+      {"huge digits", "P4 " + std::string(5000, '9') + " 1\n"},
+      {"NUL in the header", "P4 8\0 1\n\x80"s},
+      {"NUL before the magic", "\0P4 8 1\n\x80"s},
+      {"PNG", read_file(fixtures + "/not_pbm_png.pbm")},
+      {"PAM", read_file(fixtures + "/not_pbm_pam.pnm")},
+      {"graymap", "P2\n2 1\n255\n0 255\n"s},
+      {"pixmap", "P6 1 1 255\n\0\0\0"s},
+      {"comment that never ends", "P1\n# this comment has no line feed"s},
+      {"comment swallowing the height", "P4 8 # 1\n"s},
+      {"plain stray character", "P1 3 1\n1 0 y\n"s},
+      {"plain raster of 2s", "P1 3 1\n222\n"s},
+      {"raw height running into data", "P4 8 1\x80"s},
+      {"sign in width", "P1 -3 1\n101\n"s},
+      {"huge raw width with little data", "P4 2147483647 1\n\xFF\xFF"s},
+      {"huge plain width with little data", "P1 2147483647 2\n0101"s},
+  };
+  for (const auto &c : cases)
+    expect_one_line_refusal(c.input, c.what);
+}
+
+// A child with its standard input and output on pipes.
+struct child {
+  pid_t pid = -1;
+  int to_child = -1;
+  int from_child = -1;
+};
+
+child spawn(const std::string &path) {
+  int in[2], out[2];
+  EXPECT_EQ(pipe(in), 0);
+  EXPECT_EQ(pipe(out), 0);
+  child c;
+  c.pid = fork();
+  if (c.pid == 0) {
+    std::signal(SIGPIPE, SIG_DFL);
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[0]);
+    close(in[1]);
+    close(out[0]);
+    close(out[1]);
+    execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  c.to_child = in[1];
+  c.from_child = out[0];
+  return c;
+}
+
+std::string read_to_end(int fd) {
+  std::string bytes;
+  char chunk[4096];
+  for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;)
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  return bytes;
+}
+
+TEST(Hostile, InputArrivingAFewBytesAtATime) {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::mt19937 random(12);
+  test_image image = random_image(random, 45, 7);
+  const std::string inputs[] = {raw_pbm(image, true), plain_pbm(image, 3)};
+  for (const auto &input : inputs) {
+    child c = spawn(program);
+    std::thread writer([&] {
+      for (std::size_t at = 0; at < input.size();) {
+        std::size_t n = std::min<std::size_t>(1 + random() % 5, input.size() - at);
+        ASSERT_EQ(write(c.to_child, input.data() + at, n), static_cast<ssize_t>(n));
+        at += n;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      close(c.to_child);
+    });
+    std::string out = read_to_end(c.from_child);
+    writer.join();
+    close(c.from_child);
+    int status = 0;
+    waitpid(c.pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(out, reference_stream(image, {}));
+  }
+}
+
+TEST(Hostile, ReaderThatStopsEarlyEndsTheRun) {
+  std::signal(SIGPIPE, SIG_IGN);
+  // About 12 MB of output: far more than a pipe holds.
+  std::mt19937 random(13);
+  std::string input = "P4 4000 2000\n";
+  for (int i = 0; i < 500 * 2000; ++i)
+    input += static_cast<char>(random());
+  child c = spawn(program);
+  std::thread writer([&] {
+    // The child may stop reading once it is gone; a failed write ends this.
+    std::size_t at = 0;
+    while (at < input.size()) {
+      ssize_t n = write(c.to_child, input.data() + at, input.size() - at);
+      if (n <= 0)
+        break;
+      at += static_cast<std::size_t>(n);
+    }
+    close(c.to_child);
+  });
+  char some[100];
+  ASSERT_GT(read(c.from_child, some, sizeof some), 0);
+  close(c.from_child);
+
+  // Not a speed check: a generous bound that only a hang would pass.
+  int status = 0;
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (waitpid(c.pid, &status, WNOHANG) == 0 &&
+         std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  bool ended = WIFSIGNALED(status) || WIFEXITED(status);
+  if (!ended)
+    kill(c.pid, SIGKILL);
+  writer.join();
+  ASSERT_TRUE(ended) << "the program did not end after its reader went away";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE);
+}
+
+// Every seed and every input the fuzzers found, replayed in process.
+TEST(Hostile, FuzzCorpusReplays) {
+  int replayed = 0;
+  for (const auto &dir : {FUZZ_DIR "/corpus/fuzz_convert", FUZZ_DIR "/corpus/fuzz_reader",
+                          FUZZ_DIR "/regressions"}) {
+    if (!std::filesystem::exists(dir))
+      continue;
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+      conversion c = convert_in_process(read_file(entry.path()), {});
+      if (!c.ok) {
+        EXPECT_NE(c.failure.error, pbm_error::none) << entry.path();
+      }
+      ++replayed;
+    }
+  }
+  EXPECT_GT(replayed, 0);
+}
+
+} // namespace
