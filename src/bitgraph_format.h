@@ -1,5 +1,6 @@
 // The BitGraph graphics stream, as written by pbm2bitgraph and read back by
-// bitgraph2pbm. Both programs take the byte values from here.
+// bitgraph2pbm. Both programs take the byte values and the character rules
+// from here.
 //
 //   lead-in     ESC ':' a ';' b 'm'             optional, a and b are "%d" numbers
 //   header      ESC 'P' ':' code ';' width ';' height 's' LF
@@ -17,6 +18,8 @@
 // for words with bit 15 set, whose magnitude is 0x10000 minus the word.
 #ifndef BITGRAPH_FORMAT_H
 #define BITGRAPH_FORMAT_H
+
+#include <cstdint>
 
 namespace bitgraph {
 
@@ -45,6 +48,56 @@ constexpr int wrap_after = 75;
 constexpr int longest_line = wrap_after + 3;
 
 constexpr int default_header_code = 3;
+
+// Magnitudes a word can carry: 0..0x7FFF with a positive last character,
+// 1..0x8000 with a negative one.
+constexpr unsigned max_positive_magnitude = 0x7FFF;
+constexpr unsigned max_negative_magnitude = 0x8000;
+
+// The characters of a word, first character in the low byte, and their
+// number (1 to 3) in the top byte.
+constexpr std::uint32_t word_characters(unsigned word) {
+  word &= 0xFFFF;
+  unsigned negative = word >> 15;
+  unsigned magnitude = negative ? 0x10000 - word : word;
+  unsigned high = digit_base + (magnitude >> high_shift);
+  unsigned middle = digit_base + ((magnitude >> middle_shift) & middle_mask);
+  unsigned last = (negative ? negative_offset : positive_offset) + (magnitude & low_mask);
+  unsigned count = 1 + (magnitude >= two_char_min) + (magnitude >= three_char_min);
+  std::uint32_t all_three = high | middle << 8 | last << 16;
+  return all_three >> (8 * (3 - count)) | count << 24;
+}
+
+// Reading the characters back: a word is at most two digit characters (each
+// a base-64 digit, the character minus digit_base), then one last character
+// (a base-16 digit and the sign).
+constexpr bool is_digit_char(unsigned c) {
+  return c >= digit_base && c <= last_data_char;
+}
+constexpr bool is_last_char(unsigned c) {
+  return c >= first_data_char && c < digit_base;
+}
+constexpr bool is_negative_last_char(unsigned c) {
+  return c < positive_offset;
+}
+constexpr unsigned digit_value(unsigned c) {
+  return c - digit_base;
+}
+constexpr unsigned last_char_value(unsigned c) {
+  return c & low_mask;
+}
+constexpr int most_digit_chars = 2;
+
+// The word that digits (the digit characters' value, most significant
+// first) and a last character stand for, or -1 when it is out of range.
+constexpr long word_from_characters(unsigned digits, unsigned last) {
+  unsigned magnitude = digits << middle_shift | last_char_value(last);
+  if (!is_negative_last_char(last))
+    return magnitude <= max_positive_magnitude ? static_cast<long>(magnitude) : -1;
+  if (magnitude == 0 || magnitude > max_negative_magnitude)
+    return -1;
+  return static_cast<long>(0x10000 - magnitude);
+}
 
 } // namespace bitgraph
 

@@ -5,7 +5,7 @@ int column_count = 0;
 static constexpr word_table_t make_word_table() {
   word_table_t table{};
   for (unsigned word = 0; word < 65536; ++word)
-    table.entry[word] = encode_word(word);
+    table.entry[word] = bitgraph::word_characters(word);
   return table;
 }
 

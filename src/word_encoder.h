@@ -15,22 +15,8 @@
 // the graphics header; the encoder is the only other writer.
 extern int column_count;
 
-// The characters of a word, first character in the low byte, and their number
-// in the top byte.
-constexpr std::uint32_t encode_word(unsigned word) {
-  using namespace bitgraph;
-  word &= 0xFFFF;
-  unsigned negative = word >> 15;
-  unsigned magnitude = negative ? 0x10000 - word : word;
-  unsigned high = digit_base + (magnitude >> high_shift);
-  unsigned middle = digit_base + ((magnitude >> middle_shift) & middle_mask);
-  unsigned last = (negative ? negative_offset : positive_offset) + (magnitude & low_mask);
-  unsigned count = 1 + (magnitude >= two_char_min) + (magnitude >= three_char_min);
-  std::uint32_t all_three = high | middle << 8 | last << 16;
-  return all_three >> (8 * (3 - count)) | count << 24;
-}
-
-// encode_word for every word, computed when the program is compiled.
+// bitgraph::word_characters for every word, computed when the program is
+// compiled.
 struct word_table_t {
   std::uint32_t entry[65536];
 };

@@ -52,11 +52,9 @@ static bool convert(std::FILE *in, const std::vector<std::string> &args,
   return true;
 }
 
-conversion convert_in_process(const std::string &input,
-                              const std::vector<std::string> &args,
-                              bool (*refuse)(const pbm_header &)) {
-  conversion result;
-  int out_fd = memfd_create("converted", 0);
+// Runs work with the output stream captured and the input read from bytes.
+template <typename Work> static std::string capture(const std::string &input, Work work) {
+  int out_fd = memfd_create("captured", 0);
   if (out_fd < 0)
     std::abort();
   out_discard();
@@ -64,11 +62,35 @@ conversion convert_in_process(const std::string &input,
   std::FILE *in = input.empty()
                       ? std::fopen("/dev/null", "rb")
                       : fmemopen(const_cast<char *>(input.data()), input.size(), "rb");
-  result.ok = convert(in, args, refuse, &result);
+  work(in);
   out_finish();
   std::fclose(in);
-  result.out = take_all(out_fd);
+  std::string out = take_all(out_fd);
   out_redirect(1);
   close(out_fd);
+  return out;
+}
+
+decoding decode_in_process(const std::string &stream, decode_mode mode) {
+  decoding result;
+  static bg_reader reader;
+  result.out = capture(stream, [&](std::FILE *in) {
+    bg_open(&reader, in);
+    if (mode == decode_mode::info)
+      result.ok = stream_info(&reader, &result.failure);
+    else
+      result.ok = stream_to_pbm(
+          &reader, mode == decode_mode::plain ? pbm_form::plain : pbm_form::raw,
+          &result.failure);
+  });
+  return result;
+}
+
+conversion convert_in_process(const std::string &input,
+                              const std::vector<std::string> &args,
+                              bool (*refuse)(const pbm_header &)) {
+  conversion result;
+  result.out = capture(
+      input, [&](std::FILE *in) { result.ok = convert(in, args, refuse, &result); });
   return result;
 }

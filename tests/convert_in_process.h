@@ -4,7 +4,9 @@
 #ifndef CONVERT_IN_PROCESS_H
 #define CONVERT_IN_PROCESS_H
 
+#include "bitgraph_decode.h"
 #include "pbm_read.h"
+#include "stream_to_pbm.h"
 
 #include <string>
 #include <vector>
@@ -21,5 +23,16 @@ struct conversion {
 conversion convert_in_process(const std::string &input,
                               const std::vector<std::string> &args,
                               bool (*refuse)(const pbm_header &) = nullptr);
+
+struct decoding {
+  bool ok = false;
+  std::string out;
+  bg_failure failure;
+};
+
+enum class decode_mode { raw, plain, info };
+
+// bitgraph2pbm's work on a stream, in this process.
+decoding decode_in_process(const std::string &stream, decode_mode mode);
 
 #endif

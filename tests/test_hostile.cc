@@ -172,22 +172,26 @@ TEST(Hostile, ReaderThatStopsEarlyEndsTheRun) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE);
 }
 
-// Every seed and every input the fuzzers found, replayed in process.
+// Every seed and every input the fuzzers found, replayed in process through
+// both directions: refusals must carry an error, nothing may fault.
 TEST(Hostile, FuzzCorpusReplays) {
   int replayed = 0;
   for (const auto &dir : {FUZZ_DIR "/corpus/fuzz_convert", FUZZ_DIR "/corpus/fuzz_reader",
-                          FUZZ_DIR "/regressions"}) {
-    if (!std::filesystem::exists(dir))
-      continue;
+                          FUZZ_DIR "/corpus/fuzz_decoder", FUZZ_DIR "/regressions"}) {
     for (const auto &entry : std::filesystem::directory_iterator(dir)) {
-      conversion c = convert_in_process(read_file(entry.path()), {});
+      std::string bytes = read_file(entry.path());
+      conversion c = convert_in_process(bytes, {});
       if (!c.ok) {
         EXPECT_NE(c.failure.error, pbm_error::none) << entry.path();
+      }
+      decoding d = decode_in_process(bytes, decode_mode::raw);
+      if (!d.ok) {
+        EXPECT_NE(d.failure.error, bg_error::none) << entry.path();
       }
       ++replayed;
     }
   }
-  EXPECT_GT(replayed, 0);
+  EXPECT_GT(replayed, 30);
 }
 
 } // namespace

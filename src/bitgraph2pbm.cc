@@ -1,0 +1,63 @@
+// bitgraph2pbm: a BitGraph graphics stream on standard input, the image it
+// draws as PBM on standard output.
+#include "bitgraph_decode.h"
+#include "fail.h"
+#include "out_stream.h"
+#include "stream_to_pbm.h"
+#include "version.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern const char program_name[] = "bitgraph2pbm";
+
+static const char usage_text[] =
+    "Usage: bitgraph2pbm [--plain | --info] < image.bg > image.pbm\n"
+    "\n"
+    "Reads a BitGraph graphics stream, as pbm2bitgraph writes it, on standard\n"
+    "input and writes the image it draws on standard output as raw PBM (P4).\n"
+    "\n"
+    "  --plain    write plain PBM (P1) instead\n"
+    "  --info     write one line about the stream instead of the image\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "\n"
+    "Example: bitgraph2pbm < scan.bg | convert pbm:- scan.png\n";
+
+int main(int argc, char *argv[]) {
+  bool plain = false;
+  bool info = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      out_write(usage_text, sizeof usage_text - 1);
+      out_finish();
+      std::exit(0);
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      out_printf("bitgraph2pbm %s\n", project_version);
+      out_finish();
+      std::exit(0);
+    }
+    if (std::strcmp(argv[i], "--plain") == 0)
+      plain = true;
+    else if (std::strcmp(argv[i], "--info") == 0)
+      info = true;
+    else
+      fail("unknown argument '%s' (see --help)", argv[i]);
+  }
+
+  static bg_reader reader;
+  bg_open(&reader, stdin);
+  bg_failure failure;
+  bool ok =
+      info ? stream_info(&reader, &failure)
+           : stream_to_pbm(&reader, plain ? pbm_form::plain : pbm_form::raw, &failure);
+  if (!ok) {
+    char text[256];
+    bg_describe(failure, text, sizeof text);
+    fail("%s", text);
+  }
+  out_finish();
+  std::exit(0);
+}

@@ -1,0 +1,298 @@
+// The stream read here, byte by byte (see bitgraph_format.h):
+//
+//   lead-in     ESC ':' number ';' number 'm'        zero or more
+//   header      ESC 'P' ':' number ';' number ';' number 's' LF
+//               the numbers are code, width, height; width and height
+//               must not be negative
+//   data        words, with line feeds only between two words; a word is
+//               zero to two digit characters (0x40-0x7F) and one last
+//               character (0x20-0x3F)
+//   terminator  ESC '\'                              then an optional LF;
+//                                                    the rest is not read
+//
+// A number is an optional '-' and decimal digits, within the signed 32-bit
+// range.
+#include "bitgraph_decode.h"
+
+#include "bitgraph_format.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+void bg_open(bg_reader *reader, std::FILE *in) {
+  reader->in = in;
+  reader->pos = 0;
+  reader->end = 0;
+  reader->base = 0;
+  reader->at_eof = false;
+  reader->system_error = 0;
+  reader->after_word = false;
+  reader->words = 0;
+  reader->line_feeds = 0;
+  reader->word_start = 0;
+}
+
+// Makes at least want bytes available at pos, unless the input ends first.
+static void fill(bg_reader *r, std::size_t want) {
+  if (r->end - r->pos >= want || r->at_eof)
+    return;
+  std::size_t kept = r->end - r->pos;
+  std::memmove(r->buf, r->buf + r->pos, kept);
+  r->base += static_cast<long long>(r->pos);
+  r->pos = 0;
+  r->end = kept;
+  while (r->end < want && !r->at_eof) {
+    std::size_t got = std::fread(r->buf + r->end, 1, bg_buffer_size - r->end, r->in);
+    r->end += got;
+    if (got == 0) {
+      r->at_eof = true;
+      if (std::ferror(r->in))
+        r->system_error = errno;
+    }
+  }
+}
+
+static long long offset_of(const bg_reader *r) {
+  return r->base + static_cast<long long>(r->pos);
+}
+
+static int peek_byte(bg_reader *r) {
+  fill(r, 1);
+  return r->pos < r->end ? r->buf[r->pos] : EOF;
+}
+
+// Records an error at the byte at pos (or at the end of the input).
+static bool fail_here(bg_reader *r, bg_failure *f, bg_error error) {
+  if (error == bg_error::ended_early && r->system_error != 0) {
+    error = bg_error::read_error;
+    f->system_error = r->system_error;
+  }
+  f->error = error;
+  f->offset = offset_of(r);
+  f->byte = peek_byte(r);
+  return false;
+}
+
+static bool expect(bg_reader *r, int wanted, bg_failure *f) {
+  if (peek_byte(r) != wanted)
+    return fail_here(r, f,
+                     peek_byte(r) == EOF ? bg_error::ended_early : bg_error::bad_header);
+  ++r->pos;
+  return true;
+}
+
+static bool read_number(bg_reader *r, int *value, bg_failure *f) {
+  long long start = offset_of(r);
+  bool negative = peek_byte(r) == '-';
+  if (negative)
+    ++r->pos;
+  int c = peek_byte(r);
+  if (c < '0' || c > '9')
+    return fail_here(r, f, c == EOF ? bg_error::ended_early : bg_error::bad_header);
+  long long n = 0;
+  for (; c >= '0' && c <= '9'; c = peek_byte(r)) {
+    n = n * 10 + (c - '0');
+    if (n > static_cast<long long>(INT_MAX) + 1 || (!negative && n > INT_MAX)) {
+      fail_here(r, f, bg_error::number_range);
+      f->offset = start;
+      return false;
+    }
+    ++r->pos;
+  }
+  *value = static_cast<int>(negative ? -n : n);
+  return true;
+}
+
+bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f) {
+  for (;;) {
+    if (!expect(r, bitgraph::esc, f))
+      return false;
+    if (peek_byte(r) == ':') {
+      ++r->pos;
+      bg_lead_in lead_in{};
+      if (!read_number(r, &lead_in.a, f) || !expect(r, ';', f) ||
+          !read_number(r, &lead_in.b, f) || !expect(r, 'm', f))
+        return false;
+      h->lead_ins.push_back(lead_in);
+      continue;
+    }
+    if (!expect(r, 'P', f) || !expect(r, ':', f) || !read_number(r, &h->code, f) ||
+        !expect(r, ';', f))
+      return false;
+    long long cols_at = offset_of(r);
+    if (!read_number(r, &h->cols, f) || !expect(r, ';', f))
+      return false;
+    long long rows_at = offset_of(r);
+    if (!read_number(r, &h->rows, f) || !expect(r, 's', f) ||
+        !expect(r, bitgraph::line_feed, f))
+      return false;
+    if (h->cols < 0 || h->rows < 0) {
+      f->error = bg_error::negative_size;
+      f->offset = h->cols < 0 ? cols_at : rows_at;
+      f->number = h->cols < 0 ? h->cols : h->rows;
+      f->height = h->cols >= 0;
+      return false;
+    }
+    return true;
+  }
+}
+
+bool bg_read_word(bg_reader *r, unsigned *word, bg_failure *f) {
+  fill(r, bg_lookahead);
+  unsigned c = r->pos < r->end ? r->buf[r->pos] : EOF;
+  if (c == bitgraph::line_feed) {
+    if (!r->after_word)
+      return fail_here(r, f, bg_error::stray_line_feed);
+    ++r->pos;
+    ++r->line_feeds;
+    r->after_word = false;
+    c = r->pos < r->end ? r->buf[r->pos] : EOF;
+  }
+  long long start = offset_of(r);
+  unsigned digits = 0;
+  int digit_count = 0;
+  for (;; c = r->pos < r->end ? r->buf[r->pos] : EOF) {
+    if (bitgraph::is_digit_char(c)) {
+      if (++digit_count > bitgraph::most_digit_chars)
+        return fail_here(r, f, bg_error::long_word);
+      digits = digits * 64 + bitgraph::digit_value(c);
+      ++r->pos;
+      continue;
+    }
+    if (bitgraph::is_last_char(c))
+      break;
+    if (digit_count > 0 && (c == bitgraph::esc || c == bitgraph::line_feed))
+      return fail_here(r, f, bg_error::cut_word);
+    if (c == static_cast<unsigned>(EOF))
+      return fail_here(r, f, bg_error::ended_early);
+    if (c == bitgraph::esc) {
+      if (!r->after_word && r->words > 0)
+        return fail_here(r, f, bg_error::stray_line_feed);
+      f->words = r->words;
+      return fail_here(r, f, bg_error::too_few_words);
+    }
+    if (c == bitgraph::line_feed)
+      return fail_here(r, f, bg_error::stray_line_feed);
+    return fail_here(r, f, bg_error::bad_byte);
+  }
+  long value = bitgraph::word_from_characters(digits, c);
+  if (value < 0) {
+    fail_here(r, f, bg_error::word_range);
+    f->offset = start;
+    return false;
+  }
+  ++r->pos;
+  ++r->words;
+  r->word_start = start;
+  r->after_word = true;
+  *word = static_cast<unsigned>(value);
+  return true;
+}
+
+static bool is_data_char(int c) {
+  return c >= bitgraph::first_data_char && c <= bitgraph::last_data_char;
+}
+
+bool bg_read_terminator(bg_reader *r, bg_failure *f) {
+  int c = peek_byte(r);
+  if (c == bitgraph::line_feed) {
+    // After a word, a line feed followed by a word is one word too many;
+    // anything else makes it a line feed that is not between two words.
+    fill(r, 2);
+    if (r->after_word && r->end - r->pos >= 2 && is_data_char(r->buf[r->pos + 1])) {
+      ++r->pos;
+      return fail_here(r, f, bg_error::too_many_words);
+    }
+    return fail_here(r, f, bg_error::stray_line_feed);
+  }
+  if (c == EOF)
+    return fail_here(r, f, bg_error::ended_early);
+  if (is_data_char(c))
+    return fail_here(r, f, bg_error::too_many_words);
+  if (c != bitgraph::esc)
+    return fail_here(r, f, bg_error::bad_byte);
+  ++r->pos;
+  c = peek_byte(r);
+  if (c != '\\')
+    return fail_here(r, f, c == EOF ? bg_error::ended_early : bg_error::bad_terminator);
+  ++r->pos;
+  return true;
+}
+
+// A byte as the messages show it.
+static void describe_byte(int byte, char *text, std::size_t size) {
+  if (byte == EOF)
+    std::snprintf(text, size, "the end of the input");
+  else if (byte > 0x20 && byte < 0x7F)
+    std::snprintf(text, size, "'%c' (0x%02X)", byte, byte);
+  else
+    std::snprintf(text, size, "byte 0x%02X", byte);
+}
+
+void bg_describe(const bg_failure &f, char *text, std::size_t size) {
+  char found[32];
+  describe_byte(f.byte, found, sizeof found);
+  long long at = f.offset;
+  switch (f.error) {
+  case bg_error::none:
+    std::snprintf(text, size, "no error");
+    break;
+  case bg_error::bad_header:
+    std::snprintf(text, size,
+                  "byte %lld: %s does not fit the graphics header "
+                  "(ESC P : code ; width ; height s, line feed)",
+                  at, found);
+    break;
+  case bg_error::number_range:
+    std::snprintf(text, size, "byte %lld: number past the signed 32-bit range", at);
+    break;
+  case bg_error::negative_size:
+    std::snprintf(text, size, "byte %lld: the %s must not be negative (%lld)", at,
+                  f.height ? "height" : "width", f.number);
+    break;
+  case bg_error::bad_byte:
+    std::snprintf(text, size,
+                  "byte %lld: %s is neither a data character (0x20-0x7F) nor a line "
+                  "feed between words",
+                  at, found);
+    break;
+  case bg_error::stray_line_feed:
+    std::snprintf(text, size, "byte %lld: a line feed must stand between two words", at);
+    break;
+  case bg_error::long_word:
+    std::snprintf(text, size, "byte %lld: more than two digit characters in a word", at);
+    break;
+  case bg_error::word_range:
+    std::snprintf(text, size, "byte %lld: the word is out of the 16-bit range", at);
+    break;
+  case bg_error::cut_word:
+    std::snprintf(text, size, "byte %lld: a word ends without its last character", at);
+    break;
+  case bg_error::too_few_words:
+    std::snprintf(
+        text, size,
+        "byte %lld: the terminator comes after %lld of the %lld words the header needs",
+        at, f.words, f.needed);
+    break;
+  case bg_error::too_many_words:
+    std::snprintf(text, size, "byte %lld: more words than the %lld the header needs", at,
+                  f.needed);
+    break;
+  case bg_error::bit_past_row:
+    std::snprintf(text, size, "byte %lld: row %lld has a pixel set past its end", at,
+                  f.row);
+    break;
+  case bg_error::bad_terminator:
+    std::snprintf(text, size, "byte %lld: ESC followed by %s, not the terminator", at,
+                  found);
+    break;
+  case bg_error::ended_early:
+    std::snprintf(text, size, "byte %lld: the input ended before the terminator", at);
+    break;
+  case bg_error::read_error:
+    std::snprintf(text, size, "byte %lld: read error: %s", at,
+                  std::strerror(f.system_error));
+    break;
+  }
+}

@@ -1,0 +1,88 @@
+// Reading a BitGraph graphics stream back: the lead-in sequences, the
+// graphics header, the pixel words one at a time and the terminator. The
+// reader reports every problem to its caller, with the byte offset where it
+// lies; it never prints and never exits.
+#ifndef BITGRAPH_DECODE_H
+#define BITGRAPH_DECODE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+enum class bg_error {
+  none,
+  bad_header,    // not ESC : a ; b m lead-ins followed by ESC P : c ; w ; h s LF
+  number_range,  // a number past the signed 32-bit range
+  negative_size, // a negative width or height
+  bad_byte, // a data byte that is neither a data character nor a line feed between words
+  stray_line_feed, // a line feed that does not stand between two words
+  long_word,       // more than two digit characters before the last character
+  word_range,      // a magnitude that no 16-bit word has
+  cut_word,        // digit characters without their last character
+  too_few_words,   // the terminator came before the header's words were all there
+  too_many_words,  // a word where the terminator was due
+  bit_past_row,    // a set bit past the end of a row
+  bad_terminator,  // ESC not followed by a backslash
+  ended_early,     // the input ended before the terminator
+  read_error,
+};
+
+struct bg_failure {
+  bg_error error = bg_error::none;
+  long long offset = 0; // the offending byte's offset in the stream
+  int byte = EOF;       // the offending byte, EOF for the end of the input
+  long long number = 0; // the width or height for negative_size
+  bool height = false;  // negative_size: the height, not the width
+  long long words = 0;  // too_few_words: the words read
+  long long needed = 0; // too_few_words, too_many_words: the words the header needs
+  long long row = 0;    // 1-based, for bit_past_row
+  int system_error = 0;
+};
+
+struct bg_lead_in {
+  int a;
+  int b;
+};
+
+struct bg_header {
+  std::vector<bg_lead_in> lead_ins;
+  int code = 0;
+  int cols = 0;
+  int rows = 0;
+};
+
+constexpr std::size_t bg_buffer_size = std::size_t{1} << 18;
+constexpr std::size_t bg_lookahead = 8; // a word with its line feed is at most 4 bytes
+
+struct bg_reader {
+  std::FILE *in = nullptr;
+  std::size_t pos = 0; // unread bytes are buf[pos, end)
+  std::size_t end = 0;
+  long long base = 0; // stream offset of buf[0]
+  bool at_eof = false;
+  int system_error = 0;
+  bool after_word = false;  // a line feed may follow
+  long long words = 0;      // words read so far
+  long long line_feeds = 0; // line feeds read so far
+  long long word_start = 0; // stream offset of the last word read
+  unsigned char buf[bg_buffer_size + bg_lookahead];
+};
+
+// The reader is large: allocate it once (it keeps no pointer to free).
+void bg_open(bg_reader *reader, std::FILE *in);
+
+bool bg_read_header(bg_reader *reader, bg_header *header, bg_failure *failure);
+
+// The next pixel word. Returns false on an error, including the terminator
+// standing where a word was due (too_few_words, with failure->needed left
+// for the caller to fill).
+bool bg_read_word(bg_reader *reader, unsigned *word, bg_failure *failure);
+
+// The terminator, where it is due: a word there is too_many_words.
+bool bg_read_terminator(bg_reader *reader, bg_failure *failure);
+
+// One line, without the program name or a line feed.
+void bg_describe(const bg_failure &failure, char *text, std::size_t size);
+
+#endif

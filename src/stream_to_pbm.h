@@ -1,0 +1,21 @@
+// bitgraph2pbm's work: a whole BitGraph stream decoded into a PBM image on
+// the output stream, or checked and summed up in one line.
+#ifndef STREAM_TO_PBM_H
+#define STREAM_TO_PBM_H
+
+#include "bitgraph_decode.h"
+
+enum class pbm_form { raw, plain };
+
+// Plain PBM lines hold at most this many characters.
+constexpr int plain_line_length = 70;
+
+// Writes the image as it is decoded, row by row; on an error, what was
+// written stays written.
+bool stream_to_pbm(bg_reader *reader, pbm_form form, bg_failure *failure);
+
+// Checks the whole stream as stream_to_pbm does and writes one line: the
+// header code, the lead-ins, the size, the words and the data lines.
+bool stream_info(bg_reader *reader, bg_failure *failure);
+
+#endif

@@ -1,0 +1,212 @@
+// bitgraph2pbm: round trips through pbm2bitgraph, malformed streams, --info.
+#include "convert_in_process.h"
+#include "reference.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string encoder = PBM2BITGRAPH_PATH;
+const std::string decoder = BITGRAPH2PBM_PATH;
+
+// The plain PBM that bitgraph2pbm writes: rows on lines of at most 70.
+std::string expected_plain(const test_image &image) {
+  std::string out =
+      "P1\n" + std::to_string(image.cols) + " " + std::to_string(image.rows) + "\n";
+  for (int r = 0; r < image.rows && image.cols > 0; ++r) {
+    for (int c = 0; c < image.cols; ++c) {
+      if (c > 0 && c % 70 == 0)
+        out += '\n';
+      out += image.pixels[static_cast<std::size_t>(r) * image.cols + c] ? '1' : '0';
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+TEST(Bitgraph2pbm, RoundTripsInProcess) {
+  std::mt19937 random(21);
+  const std::vector<std::vector<std::string>> arg_sets = {
+      {}, {"9"}, {"-3", "4"}, {"1", "2", "3"}, {"1", "2", "3", "4"}};
+  for (int cols = 0; cols <= 150; ++cols) {
+    int rows = static_cast<int>(random() % 12);
+    test_image image =
+        random_image(random, cols, rows, std::vector<int>{0, 5, 50, 100}[random() % 4]);
+    const auto &args = arg_sets[static_cast<std::size_t>(cols) % arg_sets.size()];
+    conversion stream = convert_in_process(raw_pbm(image, true), args);
+    ASSERT_TRUE(stream.ok);
+    decoding raw = decode_in_process(stream.out, decode_mode::raw);
+    ASSERT_TRUE(raw.ok) << "cols " << cols;
+    EXPECT_EQ(raw.out, raw_pbm(image, false)) << "cols " << cols;
+    decoding plain = decode_in_process(stream.out, decode_mode::plain);
+    ASSERT_TRUE(plain.ok);
+    EXPECT_EQ(plain.out, expected_plain(image)) << "cols " << cols;
+  }
+}
+
+TEST(Bitgraph2pbm, RoundTripsThroughThePrograms) {
+  std::mt19937 random(22);
+  const std::vector<std::vector<std::string>> arg_sets = {{}, {"5", "-1", "2"}};
+  for (int trial = 0; trial < 6; ++trial) {
+    int cols = 1 + static_cast<int>(random() % 700);
+    test_image image = random_image(random, cols, 1 + static_cast<int>(random() % 90));
+    program_run stream = run_program(encoder, arg_sets[trial % 2], plain_pbm(image, 1));
+    ASSERT_EQ(stream.status, 0);
+    program_run raw = run_program(decoder, {}, stream.out);
+    EXPECT_EQ(raw.status, 0);
+    EXPECT_EQ(raw.err, "");
+    EXPECT_EQ(raw.out, raw_pbm(image, false));
+    program_run plain = run_program(decoder, {"--plain"}, stream.out);
+    EXPECT_EQ(plain.out, expected_plain(image));
+    // Plain output goes back into pbm2bitgraph unchanged.
+    EXPECT_EQ(run_program(encoder, arg_sets[trial % 2], plain.out).out, stream.out);
+  }
+}
+
+TEST(Bitgraph2pbm, StreamsNotWrittenByTheEncoderButWithinTheRules) {
+  const struct {
+    const char *what;
+    std::string stream;
+    std::string pbm;
+  } cases[] = {
+      {"several lead-ins", "\33:1;2m\33:-3;4m\33P:3;16;1s\n!\33\\",
+       "P4\n16 1\n\xFF\xFF"s},
+      {"line feed between any two words", "\33P:3;16;2s\n0\n!\33\\\n",
+       "P4\n16 2\n\0\0\xFF\xFF"s},
+      {"leading zero digit", "\33P:3;16;1s\n@@0\33\\", "P4\n16 1\n\0\0"s},
+      {"no line feed after the terminator, then junk", "\33P:0;1;1s\n`@ \33\\junk",
+       "P4\n1 1\n\x80"s},
+      {"no words needed", "\33P:3;0;5s\n\33\\\n", "P4\n0 5\n"},
+  };
+  for (const auto &c : cases) {
+    decoding d = decode_in_process(c.stream, decode_mode::raw);
+    EXPECT_TRUE(d.ok) << c.what;
+    EXPECT_EQ(d.out, c.pbm) << c.what;
+  }
+}
+
+TEST(Bitgraph2pbm, MalformedStreams) {
+  const struct {
+    const char *what;
+    std::string stream;
+    bg_error error;
+    long long offset;
+  } cases[] = {
+      {"empty", "", bg_error::ended_early, 0},
+      {"no ESC", "P:3;1;1s\n0\33\\\n", bg_error::bad_header, 0},
+      {"unknown sequence", "\33Q:3;1;1s\n0\33\\\n", bg_error::bad_header, 1},
+      {"missing line feed", "\33P:3;1;1s0\33\\\n", bg_error::bad_header, 9},
+      {"carriage return", "\33P:3;1;1s\r\n0\33\\\n", bg_error::bad_header, 9},
+      {"missing height", "\33P:3;1s\n", bg_error::bad_header, 6},
+      {"plus sign", "\33P:+3;1;1s\n0\33\\\n", bg_error::bad_header, 3},
+      {"lone minus", "\33P:-;1;1s\n0\33\\\n", bg_error::bad_header, 4},
+      {"bad lead-in", "\33:1m\33P:3;1;1s\n0\33\\\n", bg_error::bad_header, 3},
+      {"negative width", "\33P:3;-16;1s\n0\33\\\n", bg_error::negative_size, 5},
+      {"negative height", "\33P:3;16;-1s\n0\33\\\n", bg_error::negative_size, 8},
+      {"width past 32 bits", "\33P:3;2147483648;1s\n", bg_error::number_range, 5},
+      {"code past 32 bits", "\33P:-2147483649;1;1s\n", bg_error::number_range, 3},
+      {"header ends", "\33P:3;16", bg_error::ended_early, 7},
+      {"byte below 0x20", "\33P:3;32;1s\n0\x01\33\\\n", bg_error::bad_byte, 12},
+      {"byte above 0x7F", "\33P:3;16;1s\n\x80\33\\\n", bg_error::bad_byte, 11},
+      {"line feed first", "\33P:3;16;1s\n\n0\33\\\n", bg_error::stray_line_feed, 11},
+      {"two line feeds", "\33P:3;32;1s\n0\n\n0\33\\\n", bg_error::stray_line_feed, 13},
+      {"line feed before terminator", "\33P:3;16;1s\n0\n\33\\\n",
+       bg_error::stray_line_feed, 12},
+      {"three digit characters", "\33P:3;16;1s\nAAA0\33\\\n", bg_error::long_word, 13},
+      {"positive past 0x7FFF", "\33P:3;16;1s\n`@0\33\\\n", bg_error::word_range, 11},
+      {"negative past 0x8000", "\33P:3;16;1s\n`@!\33\\\n", bg_error::word_range, 11},
+      {"negative zero", "\33P:3;16;1s\n \33\\\n", bg_error::word_range, 11},
+      {"word cut by terminator", "\33P:3;16;1s\nA\33\\\n", bg_error::cut_word, 12},
+      {"word cut by line feed", "\33P:3;32;1s\n0A\n0\33\\\n", bg_error::cut_word, 13},
+      {"too few words", "\33P:3;17;1s\n!\33\\\n", bg_error::too_few_words, 12},
+      {"too many words", "\33P:3;16;1s\n00\33\\\n", bg_error::too_many_words, 12},
+      {"too many after a line feed", "\33P:3;16;1s\n0\n0\33\\\n",
+       bg_error::too_many_words, 13},
+      {"bit past the row", "\33P:3;15;2s\n0!\33\\\n", bg_error::bit_past_row, 12},
+      {"ESC not terminator", "\33P:3;16;1s\n0\33x", bg_error::bad_terminator, 13},
+      {"ends before terminator", "\33P:3;16;2s\n0", bg_error::ended_early, 12},
+      {"ends after ESC", "\33P:3;16;1s\n0\33", bg_error::ended_early, 13},
+  };
+  for (const auto &c : cases) {
+    decoding d = decode_in_process(c.stream, decode_mode::raw);
+    EXPECT_FALSE(d.ok) << c.what;
+    EXPECT_EQ(d.failure.error, c.error) << c.what;
+    EXPECT_EQ(d.failure.offset, c.offset) << c.what;
+  }
+}
+
+TEST(Bitgraph2pbm, MessagesOfTheProgram) {
+  const struct {
+    std::vector<std::string> args;
+    std::string stream;
+    std::string err;
+  } cases[] = {
+      {{},
+       "\33P:3;17;1s\n!\33\\\n",
+       "bitgraph2pbm: byte 12: the terminator comes after 1 of the 2 words the header needs\n"},
+      {{},
+       "\33P:3;15;2s\n0!\33\\\n",
+       "bitgraph2pbm: byte 12: row 2 has a pixel set past its end\n"},
+      {{},
+       "\33P:3;16;-1s\n",
+       "bitgraph2pbm: byte 8: the height must not be negative (-1)\n"},
+      {{},
+       "\33P:3;16;1s\n\r",
+       "bitgraph2pbm: byte 11: byte 0x0D is neither a data character "
+       "(0x20-0x7F) nor a line feed between words\n"},
+      {{"--info"}, "", "bitgraph2pbm: byte 0: the input ended before the terminator\n"},
+      {{"--bogus"}, "", "bitgraph2pbm: unknown argument '--bogus' (see --help)\n"},
+  };
+  for (const auto &c : cases) {
+    program_run run = run_program(decoder, c.args, c.stream);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+  }
+  program_run full = run_program(decoder, {}, "\33P:3;16;1s\n0\33\\\n", "/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err,
+            "bitgraph2pbm: cannot write to standard output: No space left on device\n");
+}
+
+TEST(Bitgraph2pbm, Info) {
+  const struct {
+    std::vector<std::string> encoder_args;
+    std::string image;
+    std::string line;
+  } cases[] = {
+      {{}, "P4 5 0\n", "code=3 lead-in=none width=5 height=0 words=0 data-lines=0\n"},
+      {{"7", "-2", "5"},
+       "P1 17 2\n10101010101010101\n01010101010101010\n",
+       "code=7 lead-in=-2;5 width=17 height=2 words=4 data-lines=1\n"},
+      {{},
+       "P4 16 77\n"s + std::string(154, '\0'),
+       "code=3 lead-in=none width=16 height=77 words=77 data-lines=2\n"},
+  };
+  for (const auto &c : cases) {
+    program_run stream = run_program(encoder, c.encoder_args, c.image);
+    program_run info = run_program(decoder, {"--info"}, stream.out);
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.out, c.line);
+  }
+  decoding several =
+      decode_in_process("\33:1;2m\33:3;4m\33P:0;0;0s\n\33\\", decode_mode::info);
+  EXPECT_EQ(several.out,
+            "code=0 lead-in=1;2,3;4 width=0 height=0 words=0 data-lines=0\n");
+}
+
+TEST(Bitgraph2pbm, HelpAndVersion) {
+  program_run help = run_program(decoder, {"--help"}, "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: bitgraph2pbm"), std::string::npos);
+  program_run version = run_program(decoder, {"--version"}, "");
+  EXPECT_EQ(version.out, "bitgraph2pbm " PROJECT_VERSION "\n");
+}
+
+} // namespace
