@@ -16,15 +16,21 @@
 
 #include "bitgraph_format.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
 void bg_open(bg_reader *reader, std::FILE *in) {
   reader->in = in;
-  reader->pos = 0;
-  reader->end = 0;
-  reader->base = 0;
+  reader->pos = bg_front;
+  reader->end = bg_front;
+  reader->base = -static_cast<long long>(bg_front);
+  std::memset(reader->buf, 0, bg_front);
   reader->at_eof = false;
   reader->system_error = 0;
   reader->after_word = false;
@@ -38,12 +44,13 @@ static void fill(bg_reader *r, std::size_t want) {
   if (r->end - r->pos >= want || r->at_eof)
     return;
   std::size_t kept = r->end - r->pos;
-  std::memmove(r->buf, r->buf + r->pos, kept);
-  r->base += static_cast<long long>(r->pos);
-  r->pos = 0;
-  r->end = kept;
-  while (r->end < want && !r->at_eof) {
-    std::size_t got = std::fread(r->buf + r->end, 1, bg_buffer_size - r->end, r->in);
+  std::memmove(r->buf + bg_front, r->buf + r->pos, kept);
+  r->base += static_cast<long long>(r->pos) - static_cast<long long>(bg_front);
+  r->pos = bg_front;
+  r->end = bg_front + kept;
+  while (r->end - r->pos < want && !r->at_eof) {
+    std::size_t got =
+        std::fread(r->buf + r->end, 1, bg_front + bg_buffer_size - r->end, r->in);
     r->end += got;
     if (got == 0) {
       r->at_eof = true;
@@ -187,6 +194,135 @@ bool bg_read_word(bg_reader *r, unsigned *word, bg_failure *f) {
   r->word_start = start;
   r->after_word = true;
   *word = static_cast<unsigned>(value);
+  return true;
+}
+
+// The 64 bytes of a block, a bit per byte in each mask.
+struct block_masks {
+  std::uint64_t ends; // last characters (0x20-0x3F): each ends a word
+  std::uint64_t line_feeds;
+  std::uint64_t others; // neither data characters nor line feeds
+};
+
+static block_masks classify_block(const unsigned char *p) {
+  std::uint64_t last = 0;
+  std::uint64_t data = 0;
+  std::uint64_t line_feeds = 0;
+#if defined(__SSE2__)
+  const __m128i last_bits = _mm_set1_epi8(static_cast<char>(0xE0));
+  const __m128i digit_bits = _mm_set1_epi8(static_cast<char>(0xC0));
+  const __m128i last_value = _mm_set1_epi8(0x20);
+  const __m128i digit_value = _mm_set1_epi8(0x40);
+  const __m128i line_feed = _mm_set1_epi8(bitgraph::line_feed);
+  for (int k = 0; k < 4; ++k) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+    __m128i is_last = _mm_cmpeq_epi8(_mm_and_si128(v, last_bits), last_value);
+    __m128i is_digit = _mm_cmpeq_epi8(_mm_and_si128(v, digit_bits), digit_value);
+    auto bits = [k](__m128i m) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)))
+             << (16 * k);
+    };
+    last |= bits(is_last);
+    data |= bits(_mm_or_si128(is_last, is_digit));
+    line_feeds |= bits(_mm_cmpeq_epi8(v, line_feed));
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    last |= std::uint64_t{bitgraph::is_last_char(p[i])} << i;
+    data |= std::uint64_t{bitgraph::is_last_char(p[i]) || bitgraph::is_digit_char(p[i])}
+            << i;
+    line_feeds |= std::uint64_t{p[i] == bitgraph::line_feed} << i;
+  }
+#endif
+  return {last, line_feeds, ~(data | line_feeds)};
+}
+
+// The three bytes at p, first in the low byte (the fourth byte read is
+// ignored; the buffer has room past its data).
+static std::uint32_t load_three(const unsigned char *p) {
+  std::uint32_t x;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&x, p, 4);
+    return x & 0xFFFFFFu;
+  }
+  return p[0] | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16;
+}
+
+// Of the three bytes ending in a word's last character, those of a word of
+// 1, 2 and 3 characters.
+static constexpr std::uint32_t word_bytes[4] = {0, 0xFF0000u, 0xFFFF00u, 0xFFFFFFu};
+
+bool bg_read_words(bg_reader *r, std::uint16_t *words, std::size_t n, bg_failure *f) {
+  constexpr int block_bytes = 64;
+  std::size_t i = 0;
+  while (i < n) {
+    fill(r, block_bytes);
+    if (r->end - r->pos >= block_bytes) {
+      // The words and line feeds of this block up to the first byte that
+      // needs the byte-by-byte reader: any other byte, and a line feed that
+      // is not followed by a data character (or whose next byte is past the
+      // block). A word runs from the byte after the previous word or line
+      // feed to its own last character; its (up to) three bytes ending there,
+      // with the bytes before the word masked off, line up as high digit,
+      // middle digit, last character.
+      const unsigned char *p = r->buf + r->pos;
+      block_masks m = classify_block(p);
+      std::uint64_t stop = m.others | (m.line_feeds & ((m.others | m.line_feeds) >> 1)) |
+                           (m.line_feeds & (std::uint64_t{1} << (block_bytes - 1)));
+      std::uint64_t tokens = m.ends | m.line_feeds;
+      if (stop != 0)
+        tokens &= (std::uint64_t{1} << __builtin_ctzll(stop)) - 1;
+      std::size_t first = i;
+      long long line_feeds = 0;
+      int previous_end = -1;
+      int last_start = 0;
+      bool after_word = r->after_word;
+      std::uint32_t magnitudes = 0; // every magnitude less one if negative, or-ed
+      for (; tokens != 0 && i < n; tokens &= tokens - 1) {
+        int end = __builtin_ctzll(tokens);
+        if ((m.line_feeds >> end) & 1) {
+          previous_end = end;
+          after_word = false;
+          ++line_feeds;
+          continue;
+        }
+        int length = end - previous_end; // at most 3 if the block is valid
+        last_start = previous_end + 1;
+        previous_end = end;
+        after_word = true;
+        // bytes end-2, end-1 and end, first in the low byte
+        std::uint32_t y = load_three(p + end - 2) & word_bytes[length & 3];
+        std::uint32_t magnitude = (y & 0x3F) << 10 | (y & 0x3F00) >> 4 | (y >> 16 & 0xF);
+        std::uint32_t negative = (~y >> 20) & 1; // last character below 0x30
+        magnitudes |= magnitude - negative;
+        words[i++] = static_cast<std::uint16_t>((magnitude ^ (0u - negative)) + negative);
+      }
+      // What was consumed must hold no run of three digit characters, a line
+      // feed only right after a last character, and only 16-bit words.
+      std::uint64_t consumed =
+          previous_end >= 0 ? ~std::uint64_t{0} >> (63 - previous_end) : 0;
+      std::uint64_t digits = ~(m.ends | m.line_feeds | m.others) & consumed;
+      std::uint64_t word_before = m.ends << 1 | std::uint64_t{r->after_word};
+      bool valid = (digits & digits >> 1 & digits >> 2) == 0 &&
+                   (m.line_feeds & consumed & ~word_before) == 0 &&
+                   magnitudes <= bitgraph::max_positive_magnitude;
+      if (valid && i > first) {
+        r->word_start = r->base + static_cast<long long>(r->pos) + last_start;
+        r->pos += static_cast<std::size_t>(previous_end + 1);
+        r->words += static_cast<long long>(i - first);
+        r->line_feeds += line_feeds;
+        r->after_word = after_word;
+        continue;
+      }
+      i = first; // the byte-by-byte reader finds what is wrong
+    }
+    // A line feed, the terminator, the end of the input or an error.
+    unsigned word = 0;
+    if (!bg_read_word(r, &word, f))
+      return false;
+    words[i++] = static_cast<std::uint16_t>(word);
+  }
   return true;
 }
 

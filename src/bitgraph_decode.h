@@ -53,11 +53,12 @@ struct bg_header {
 };
 
 constexpr std::size_t bg_buffer_size = std::size_t{1} << 18;
+constexpr std::size_t bg_front = 8;     // room before the data, read but masked off
 constexpr std::size_t bg_lookahead = 8; // a word with its line feed is at most 4 bytes
 
 struct bg_reader {
   std::FILE *in = nullptr;
-  std::size_t pos = 0; // unread bytes are buf[pos, end)
+  std::size_t pos = 0; // unread bytes are buf[pos, end), from buf + bg_front
   std::size_t end = 0;
   long long base = 0; // stream offset of buf[0]
   bool at_eof = false;
@@ -66,7 +67,7 @@ struct bg_reader {
   long long words = 0;      // words read so far
   long long line_feeds = 0; // line feeds read so far
   long long word_start = 0; // stream offset of the last word read
-  unsigned char buf[bg_buffer_size + bg_lookahead];
+  unsigned char buf[bg_front + bg_buffer_size + bg_lookahead];
 };
 
 // The reader is large: allocate it once (it keeps no pointer to free).
@@ -78,6 +79,11 @@ bool bg_read_header(bg_reader *reader, bg_header *header, bg_failure *failure);
 // standing where a word was due (too_few_words, with failure->needed left
 // for the caller to fill).
 bool bg_read_word(bg_reader *reader, unsigned *word, bg_failure *failure);
+
+// The next n words, as bg_read_word would give them one by one, with a fast
+// path for runs of well-formed words.
+bool bg_read_words(bg_reader *reader, std::uint16_t *words, std::size_t n,
+                   bg_failure *failure);
 
 // The terminator, where it is due: a word there is too_many_words.
 bool bg_read_terminator(bg_reader *reader, bg_failure *failure);

@@ -3,17 +3,26 @@
 #include "bitgraph_format.h"
 #include "out_stream.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 // Raw PBM: each word as its two bytes, high byte first; a row's last word
 // only as many bytes as the row has left.
 struct raw_writer {
   void begin_row() {}
-  void word(unsigned w) {
-    out_make_room();
-    out_pos[0] = static_cast<unsigned char>(w >> 8);
-    out_pos[1] = static_cast<unsigned char>(w);
-    out_pos += 2;
+  void words(const std::uint16_t *w, std::size_t n) {
+    for (std::size_t i = 0; i < n;) {
+      out_make_room();
+      std::size_t batch = std::min(n - i, out_slack / 2);
+      unsigned char *p = out_pos;
+      for (std::size_t k = 0; k < batch; ++k, ++i) {
+        p[2 * k] = static_cast<unsigned char>(w[i] >> 8);
+        p[2 * k + 1] = static_cast<unsigned char>(w[i]);
+      }
+      out_pos = p + 2 * batch;
+    }
   }
   void last_word(unsigned w, int pixels) {
     out_make_room();
@@ -29,7 +38,10 @@ struct raw_writer {
 struct plain_writer {
   int line = 0;
   void begin_row() { line = 0; }
-  void word(unsigned w) { last_word(w, bitgraph::pixels_per_word); }
+  void words(const std::uint16_t *w, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+      last_word(w[i], bitgraph::pixels_per_word);
+  }
   void last_word(unsigned w, int pixels) {
     out_make_room();
     unsigned char *p = out_pos;
@@ -51,7 +63,7 @@ struct plain_writer {
 
 struct no_writer {
   void begin_row() {}
-  void word(unsigned) {}
+  void words(const std::uint16_t *, std::size_t) {}
   void last_word(unsigned, int) {}
   void end_row() {}
 };
@@ -64,16 +76,21 @@ bool decode_rows(bg_reader *r, const bg_header &h, Writer &writer, bg_failure *f
   const long long needed = per_row * h.rows;
   const int last_pixels = h.cols - static_cast<int>(per_row - 1) * 16;
   const unsigned past_end = 0xFFFFu >> last_pixels;
+  constexpr long long chunk_words = 512;
+  std::uint16_t chunk[chunk_words];
   for (long long row = 1; per_row > 0 && row <= h.rows; ++row) {
     writer.begin_row();
-    unsigned w = 0;
-    for (long long k = 1; k < per_row; ++k) {
-      if (!bg_read_word(r, &w, f)) {
+    // All but the last word, in chunks; then the last word, checked.
+    for (long long done = 0; done < per_row - 1;) {
+      long long n = std::min(per_row - 1 - done, chunk_words);
+      if (!bg_read_words(r, chunk, static_cast<std::size_t>(n), f)) {
         f->needed = needed;
         return false;
       }
-      writer.word(w);
+      writer.words(chunk, static_cast<std::size_t>(n));
+      done += n;
     }
+    unsigned w = 0;
     if (!bg_read_word(r, &w, f)) {
       f->needed = needed;
       return false;
