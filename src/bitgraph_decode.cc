@@ -15,6 +15,7 @@
 #include "bitgraph_decode.h"
 
 #include "bitgraph_format.h"
+#include "fail.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -354,16 +355,6 @@ bool bg_read_terminator(bg_reader *r, bg_failure *f) {
     return fail_here(r, f, c == EOF ? bg_error::ended_early : bg_error::bad_terminator);
   ++r->pos;
   return true;
-}
-
-// A byte as the messages show it.
-static void describe_byte(int byte, char *text, std::size_t size) {
-  if (byte == EOF)
-    std::snprintf(text, size, "the end of the input");
-  else if (byte > 0x20 && byte < 0x7F)
-    std::snprintf(text, size, "'%c' (0x%02X)", byte, byte);
-  else
-    std::snprintf(text, size, "byte 0x%02X", byte);
 }
 
 void bg_describe(const bg_failure &f, char *text, std::size_t size) {

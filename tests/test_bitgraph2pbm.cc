@@ -150,7 +150,8 @@ TEST(Bitgraph2pbm, MessagesOfTheProgram) {
   } cases[] = {
       {{},
        "\33P:3;17;1s\n!\33\\\n",
-       "bitgraph2pbm: byte 12: the terminator comes after 1 of the 2 words the header needs\n"},
+       "bitgraph2pbm: byte 12: the terminator comes after 1 of the 2 words the header "
+       "needs\n"},
       {{},
        "\33P:3;15;2s\n0!\33\\\n",
        "bitgraph2pbm: byte 12: row 2 has a pixel set past its end\n"},

@@ -1,6 +1,7 @@
 #include "pbm.h"
 
 #include "fail.h"
+#include "out_stream.h"
 #include "pbm_read.h"
 #include "version.h"
 
@@ -35,12 +36,14 @@ static const char usage_text[] =
 void pbm_init(int *argc, char *argv[]) {
   for (int i = 1; i < *argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(usage_text, stdout);
-      std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+      out_write(usage_text, sizeof usage_text - 1);
+      out_finish();
+      std::exit(0);
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("pbm2bitgraph %s\n", project_version);
-      std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+      out_printf("pbm2bitgraph %s\n", project_version);
+      out_finish();
+      std::exit(0);
     }
   }
 }

@@ -15,6 +15,8 @@
 // Only the first image is read; nothing after its last row is touched.
 #include "pbm_read.h"
 
+#include "fail.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -375,16 +377,6 @@ bool pbm_read_row(std::FILE *in, unsigned char *row, int cols, int format,
   if (format == pbm_raw_format)
     return read_raw_row(in, row, cols, failure);
   return read_plain_row(in, row, cols, failure);
-}
-
-// A byte as the messages show it: 'x' when printable, else in hex.
-static void describe_byte(int byte, char *text, std::size_t size) {
-  if (byte == EOF)
-    std::snprintf(text, size, "the end of the input");
-  else if (byte > 0x20 && byte < 0x7F)
-    std::snprintf(text, size, "'%c'", byte);
-  else
-    std::snprintf(text, size, "byte 0x%02X", byte);
 }
 
 void pbm_describe(const pbm_failure &f, char *text, std::size_t size) {
