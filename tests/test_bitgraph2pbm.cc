@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -200,6 +203,65 @@ TEST(Bitgraph2pbm, Info) {
       decode_in_process("\33:1;2m\33:3;4m\33P:0;0;0s\n\33\\", decode_mode::info);
   EXPECT_EQ(several.out,
             "code=0 lead-in=1;2,3;4 width=0 height=0 words=0 data-lines=0\n");
+}
+
+// The block reader against the byte-by-byte one: the same words, and the
+// same error at the same offset, on valid streams with line feeds in odd
+// places and on streams with a byte changed.
+TEST(Bitgraph2pbm, BlockReaderEqualsWordByWord) {
+  std::mt19937 random(31);
+  static bg_reader reader;
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::string stream = "\33P:3;16;1000s\n";
+    for (int w = 0; w < 1000; ++w) {
+      if (w > 0 && random() % 9 == 0)
+        stream += '\n';
+      unsigned word = random() % 4 == 0 ? random() & 0xF : random() & 0xFFFF;
+      stream += reference_word(word);
+    }
+    stream += "\33\\\n";
+    if (trial % 2 == 1) {
+      std::size_t at = 15 + random() % (stream.size() - 15);
+      stream[at] = "\n\x1B@A0 !`\x7F\x80\x01"[random() % 11];
+    }
+    auto read_all = [&](bool blocks, std::vector<std::uint16_t> *words, bg_failure *f,
+                        long long *line_feeds) {
+      std::FILE *in = fmemopen(stream.data(), stream.size(), "rb");
+      bg_open(&reader, in);
+      bg_header header;
+      bool ok = bg_read_header(&reader, &header, f);
+      while (ok && words->size() < 1000) {
+        std::size_t n =
+            blocks ? std::min<std::size_t>(1 + random() % 300, 1000 - words->size()) : 1;
+        std::vector<std::uint16_t> got(n);
+        if (blocks) {
+          ok = bg_read_words(&reader, got.data(), n, f);
+        } else {
+          unsigned w = 0;
+          ok = bg_read_word(&reader, &w, f);
+          got[0] = static_cast<std::uint16_t>(w);
+        }
+        if (ok)
+          words->insert(words->end(), got.begin(), got.end());
+      }
+      std::fclose(in);
+      *line_feeds = reader.line_feeds;
+      return ok;
+    };
+    std::vector<std::uint16_t> by_block, by_word;
+    bg_failure block_failure, word_failure;
+    long long block_lines = 0, word_lines = 0;
+    bool block_ok = read_all(true, &by_block, &block_failure, &block_lines);
+    bool word_ok = read_all(false, &by_word, &word_failure, &word_lines);
+    ASSERT_EQ(block_ok, word_ok) << "trial " << trial;
+    if (block_ok) {
+      ASSERT_EQ(by_block, by_word) << "trial " << trial;
+      ASSERT_EQ(block_lines, word_lines) << "trial " << trial;
+    } else {
+      ASSERT_EQ(block_failure.error, word_failure.error) << "trial " << trial;
+      ASSERT_EQ(block_failure.offset, word_failure.offset) << "trial " << trial;
+    }
+  }
 }
 
 TEST(Bitgraph2pbm, HelpAndVersion) {
