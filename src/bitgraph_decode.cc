@@ -250,9 +250,12 @@ static std::uint32_t load_three(const unsigned char *p) {
          static_cast<std::uint32_t>(p[2]) << 16;
 }
 
-// Of the three bytes ending in a word's last character, those of a word of
-// 1, 2 and 3 characters.
-static constexpr std::uint32_t word_bytes[4] = {0, 0xFF0000u, 0xFFFF00u, 0xFFFFFFu};
+// Of the three bytes ending in a word's last character, those of the word,
+// by which of the two bytes before the last character are digit characters
+// (bit 0: the first, bit 1: the second). A digit without the second is the
+// previous word's.
+static constexpr std::uint32_t word_bytes[4] = {0xFF0000u, 0xFF0000u, 0xFFFF00u,
+                                                0xFFFFFFu};
 
 bool bg_read_words(bg_reader *r, std::uint16_t *words, std::size_t n, bg_failure *f) {
   constexpr int block_bytes = 64;
@@ -271,29 +274,25 @@ bool bg_read_words(bg_reader *r, std::uint16_t *words, std::size_t n, bg_failure
       block_masks m = classify_block(p);
       std::uint64_t stop = m.others | (m.line_feeds & ((m.others | m.line_feeds) >> 1)) |
                            (m.line_feeds & (std::uint64_t{1} << (block_bytes - 1)));
-      std::uint64_t tokens = m.ends | m.line_feeds;
+      // (A word ending in the block's last byte waits for the next block:
+      // two_before below has no bit for the byte before it.)
+      std::uint64_t ends = m.ends & ~(std::uint64_t{1} << (block_bytes - 1));
       if (stop != 0)
-        tokens &= (std::uint64_t{1} << __builtin_ctzll(stop)) - 1;
+        ends &= (std::uint64_t{1} << __builtin_ctzll(stop)) - 1;
+      // A digit character belongs to the word of the next last character, so
+      // the two bytes before each last character say how long its word is.
+      std::uint64_t digits = ~(m.ends | m.line_feeds | m.others);
+      std::uint64_t two_before = digits << 2; // bit e: byte e-2, bit e+1: byte e-1
       std::size_t first = i;
-      long long line_feeds = 0;
-      int previous_end = -1;
-      int last_start = 0;
-      bool after_word = r->after_word;
+      int last_end = -1;
+      unsigned last_digits = 0;
       std::uint32_t magnitudes = 0; // every magnitude less one if negative, or-ed
-      for (; tokens != 0 && i < n; tokens &= tokens - 1) {
-        int end = __builtin_ctzll(tokens);
-        if ((m.line_feeds >> end) & 1) {
-          previous_end = end;
-          after_word = false;
-          ++line_feeds;
-          continue;
-        }
-        int length = end - previous_end; // at most 3 if the block is valid
-        last_start = previous_end + 1;
-        previous_end = end;
-        after_word = true;
+      for (; ends != 0 && i < n; ends &= ends - 1) {
+        int end = __builtin_ctzll(ends);
+        last_end = end;
+        last_digits = (two_before >> end) & 3;
         // bytes end-2, end-1 and end, first in the low byte
-        std::uint32_t y = load_three(p + end - 2) & word_bytes[length & 3];
+        std::uint32_t y = load_three(p + end - 2) & word_bytes[last_digits];
         std::uint32_t magnitude = (y & 0x3F) << 10 | (y & 0x3F00) >> 4 | (y >> 16 & 0xF);
         std::uint32_t negative = (~y >> 20) & 1; // last character below 0x30
         magnitudes |= magnitude - negative;
@@ -301,19 +300,20 @@ bool bg_read_words(bg_reader *r, std::uint16_t *words, std::size_t n, bg_failure
       }
       // What was consumed must hold no run of three digit characters, a line
       // feed only right after a last character, and only 16-bit words.
-      std::uint64_t consumed =
-          previous_end >= 0 ? ~std::uint64_t{0} >> (63 - previous_end) : 0;
-      std::uint64_t digits = ~(m.ends | m.line_feeds | m.others) & consumed;
+      std::uint64_t consumed = last_end >= 0 ? ~std::uint64_t{0} >> (63 - last_end) : 0;
       std::uint64_t word_before = m.ends << 1 | std::uint64_t{r->after_word};
-      bool valid = (digits & digits >> 1 & digits >> 2) == 0 &&
+      std::uint64_t own_digits = digits & consumed;
+      bool valid = (own_digits & own_digits >> 1 & own_digits >> 2) == 0 &&
                    (m.line_feeds & consumed & ~word_before) == 0 &&
                    magnitudes <= bitgraph::max_positive_magnitude;
       if (valid && i > first) {
-        r->word_start = r->base + static_cast<long long>(r->pos) + last_start;
-        r->pos += static_cast<std::size_t>(previous_end + 1);
+        int last_length = 1 + static_cast<int>((last_digits >> 1) << (last_digits & 1));
+        r->word_start =
+            r->base + static_cast<long long>(r->pos) + last_end - last_length + 1;
+        r->pos += static_cast<std::size_t>(last_end + 1);
         r->words += static_cast<long long>(i - first);
-        r->line_feeds += line_feeds;
-        r->after_word = after_word;
+        r->line_feeds += __builtin_popcountll(m.line_feeds & consumed);
+        r->after_word = true;
         continue;
       }
       i = first; // the byte-by-byte reader finds what is wrong
