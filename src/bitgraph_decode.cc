@@ -312,7 +312,10 @@ bool bg_read_words(bg_reader *r, std::uint16_t *words, std::size_t n, bg_failure
             r->base + static_cast<long long>(r->pos) + last_end - last_length + 1;
         r->pos += static_cast<std::size_t>(last_end + 1);
         r->words += static_cast<long long>(i - first);
-        r->line_feeds += __builtin_popcountll(m.line_feeds & consumed);
+        // (at most one or two: a loop is cheaper than a popcount call
+        // on processors without the instruction)
+        for (std::uint64_t lf = m.line_feeds & consumed; lf != 0; lf &= lf - 1)
+          ++r->line_feeds;
         r->after_word = true;
         continue;
       }
