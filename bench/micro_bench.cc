@@ -1,4 +1,5 @@
 // Micro-benchmarks of the per-row and per-word work.
+#include "bitgraph_decode.h"
 #include "pbm_read.h"
 #include "row_pack.h"
 #include "word_encoder.h"
@@ -149,6 +150,53 @@ void read_plain_rows(benchmark::State &state) {
   read_rows(state, image, 8000, 200);
 }
 BENCHMARK(read_plain_rows);
+
+// Decoding a stream's words: the block reader against one word at a time.
+std::string noise_stream() {
+  std::mt19937 random(5);
+  std::string stream = "\33P:3;16;100000s\n";
+  int column = 0;
+  for (int i = 0; i < 100000; ++i) {
+    if (column > 75) {
+      stream += '\n';
+      column = 0;
+    }
+    std::uint32_t chars = bitgraph::word_characters(random() & 0xFFFF);
+    for (unsigned k = 0; k < chars >> 24; ++k)
+      stream += static_cast<char>(chars >> (8 * k));
+    column += static_cast<int>(chars >> 24);
+  }
+  return stream + "\33\\\n";
+}
+
+void decode_words(benchmark::State &state) {
+  static const std::string stream = noise_stream();
+  static bg_reader reader;
+  std::vector<std::uint16_t> words(512);
+  const bool blocks = state.range(0) == 1;
+  for (auto _ : state) {
+    std::FILE *in = fmemopen(const_cast<char *>(stream.data()), stream.size(), "rb");
+    bg_open(&reader, in);
+    bg_header header;
+    bg_failure failure;
+    bg_read_header(&reader, &header, &failure);
+    for (int done = 0; done < 100000; done += 500) {
+      if (blocks) {
+        bg_read_words(&reader, words.data(), 500, &failure);
+      } else {
+        for (int k = 0; k < 500; ++k) {
+          unsigned w = 0;
+          bg_read_word(&reader, &w, &failure);
+          words[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(w);
+        }
+      }
+    }
+    benchmark::DoNotOptimize(words.data());
+    std::fclose(in);
+  }
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(decode_words)->ArgName("blocks")->DenseRange(0, 1);
 
 } // namespace
 
