@@ -81,8 +81,11 @@ unsigned char *pm_allocrow(int cols, int size) {
 }
 
 void pbm_readpbmrow(std::FILE *file, unsigned char *bitrow, int cols, int format) {
+  ++next_row;
+  if (cols <= 0)
+    return; // nothing to read; an image may have billions of such rows
   pbm_failure failure;
-  failure.row = ++next_row;
+  failure.row = next_row;
   failure.rows = image_rows;
   if (!pbm_read_row(file, bitrow, cols, format, &failure))
     fail_reading(&failure);
