@@ -175,8 +175,12 @@ bool bg_read_word(bg_reader *r, unsigned *word, bg_failure *f) {
     if (c == static_cast<unsigned>(EOF))
       return fail_here(r, f, bg_error::ended_early);
     if (c == bitgraph::esc) {
-      if (!r->after_word && r->words > 0)
+      if (!r->after_word && r->words > 0) {
+        // the line feed just before the terminator
+        --r->pos;
+        --r->line_feeds;
         return fail_here(r, f, bg_error::stray_line_feed);
+      }
       f->words = r->words;
       return fail_here(r, f, bg_error::too_few_words);
     }

@@ -122,6 +122,8 @@ TEST(Bitgraph2pbm, MalformedStreams) {
       {"two line feeds", "\33P:3;32;1s\n0\n\n0\33\\\n", bg_error::stray_line_feed, 13},
       {"line feed before terminator", "\33P:3;16;1s\n0\n\33\\\n",
        bg_error::stray_line_feed, 12},
+      {"line feed before an early terminator", "\33P:3;32;1s\n0\n\33\\\n",
+       bg_error::stray_line_feed, 12},
       {"three digit characters", "\33P:3;16;1s\nAAA0\33\\\n", bg_error::long_word, 13},
       {"positive past 0x7FFF", "\33P:3;16;1s\n`@0\33\\\n", bg_error::word_range, 11},
       {"negative past 0x8000", "\33P:3;16;1s\n`@!\33\\\n", bg_error::word_range, 11},
