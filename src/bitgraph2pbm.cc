@@ -3,8 +3,8 @@
 #include "bitgraph_decode.h"
 #include "fail.h"
 #include "out_stream.h"
+#include "standard_options.h"
 #include "stream_to_pbm.h"
-#include "version.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,17 +28,8 @@ static const char usage_text[] =
 int main(int argc, char *argv[]) {
   bool plain = false;
   bool info = false;
+  answer_help_or_version(argc, argv, usage_text);
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      out_write(usage_text, sizeof usage_text - 1);
-      out_finish();
-      std::exit(0);
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      out_printf("bitgraph2pbm %s\n", project_version);
-      out_finish();
-      std::exit(0);
-    }
     if (std::strcmp(argv[i], "--plain") == 0)
       plain = true;
     else if (std::strcmp(argv[i], "--info") == 0)

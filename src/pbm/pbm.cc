@@ -1,12 +1,10 @@
 #include "pbm.h"
 
 #include "fail.h"
-#include "out_stream.h"
 #include "pbm_read.h"
-#include "version.h"
+#include "standard_options.h"
 
 #include <cstdlib>
-#include <cstring>
 
 // The reader remembers the image's row count and the number of the next row,
 // so that its messages can say where the input went wrong.
@@ -34,18 +32,7 @@ static const char usage_text[] =
     "Example: pbm2bitgraph 7 < scan.pbm > scan.bg\n";
 
 void pbm_init(int *argc, char *argv[]) {
-  for (int i = 1; i < *argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      out_write(usage_text, sizeof usage_text - 1);
-      out_finish();
-      std::exit(0);
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      out_printf("pbm2bitgraph %s\n", project_version);
-      out_finish();
-      std::exit(0);
-    }
-  }
+  answer_help_or_version(*argc, argv, usage_text);
 }
 
 [[noreturn]] static void fail_reading(pbm_failure *failure) {

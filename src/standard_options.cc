@@ -1,0 +1,22 @@
+#include "standard_options.h"
+
+#include "fail.h"
+#include "out_stream.h"
+#include "version.h"
+
+#include <cstdlib>
+#include <cstring>
+
+void answer_help_or_version(int argc, char *const argv[], const char *usage_text) {
+  for (int i = 1; i < argc; ++i) {
+    bool help = std::strcmp(argv[i], "--help") == 0;
+    if (help || std::strcmp(argv[i], "--version") == 0) {
+      if (help)
+        out_write(usage_text, std::strlen(usage_text));
+      else
+        out_printf("%s %s\n", program_name, project_version);
+      out_finish();
+      std::exit(0);
+    }
+  }
+}

@@ -1,0 +1,11 @@
+// The options every program of the project answers the same way.
+#ifndef STANDARD_OPTIONS_H
+#define STANDARD_OPTIONS_H
+
+// If any argument is exactly "--help" or "--version" (the first one found
+// counts), writes the usage text or "program X.Y.Z" on standard output and
+// exits with status 0 (1 if the output cannot be written). Otherwise returns
+// and leaves the arguments as they are.
+void answer_help_or_version(int argc, char *const argv[], const char *usage_text);
+
+#endif
