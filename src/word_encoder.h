@@ -109,4 +109,31 @@ inline void put_words_in(word_run &run, const std::uint16_t *words, std::size_t 
   }
 }
 
+// The same bytes as put_word_in(run, 0) n times: white space of a page
+// written a line at a time. A zero word is the single character '0', so from
+// a column c (at most wrap_after) the next wrap_after + 1 - c of them fit
+// before the line test can fire.
+inline void put_zero_words_in(word_run &run, std::size_t n) {
+  constexpr std::size_t longest_run = bitgraph::wrap_after + 1;
+  static_assert(longest_run + 1 < out_slack);
+  const unsigned char zero = static_cast<unsigned char>(bitgraph::word_characters(0));
+  while (n > 0) {
+    if (run.pos >= out_limit) {
+      end_words(run);
+      out_drain();
+      run = begin_words();
+    }
+    if (run.column > bitgraph::wrap_after) {
+      *run.pos++ = bitgraph::line_feed;
+      run.column = 0;
+    }
+    std::size_t fit = longest_run - static_cast<std::size_t>(run.column);
+    std::size_t k = n < fit ? n : fit;
+    std::memset(run.pos, zero, k);
+    run.pos += k;
+    run.column += static_cast<int>(k);
+    n -= k;
+  }
+}
+
 #endif

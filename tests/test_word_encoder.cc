@@ -161,3 +161,27 @@ TEST(WordEncoder, BatchedWordsEqualSingleWords) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(WordEncoder, WhiteRunsEqualSingleZeroWords) {
+  for (int start = 0; start <= 78; ++start) {
+    for (std::size_t n : {1u, 2u, 75u, 76u, 77u, 200u, 1000u}) {
+      out_discard();
+      column_count = start;
+      for (std::size_t i = 0; i < n; ++i)
+        put_word(0);
+      std::string single = take_output();
+      int single_column = column_count;
+
+      column_count = start;
+      word_run run = begin_words();
+      put_zero_words_in(run, n);
+      end_words(run);
+      EXPECT_EQ(take_output(), single) << "start " << start << " n " << n;
+      EXPECT_EQ(column_count, single_column);
+    }
+  }
+}
+
+} // namespace
