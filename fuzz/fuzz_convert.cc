@@ -54,7 +54,7 @@ void check_data(const std::string &out, std::size_t from, std::size_t to) {
       line = 0;
       continue;
     }
-    check(byte >= bitgraph::first_data_char && byte <= bitgraph::last_data_char);
+    check(bitgraph::is_data_char(byte));
     check(++line <= bitgraph::longest_line);
   }
 }

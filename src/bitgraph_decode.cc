@@ -83,9 +83,9 @@ static bool fail_here(bg_reader *r, bg_failure *f, bg_error error) {
 }
 
 static bool expect(bg_reader *r, int wanted, bg_failure *f) {
-  if (peek_byte(r) != wanted)
-    return fail_here(r, f,
-                     peek_byte(r) == EOF ? bg_error::ended_early : bg_error::bad_header);
+  int c = peek_byte(r);
+  if (c != wanted)
+    return fail_here(r, f, c == EOF ? bg_error::ended_early : bg_error::bad_header);
   ++r->pos;
   return true;
 }
@@ -234,8 +234,7 @@ static block_masks classify_block(const unsigned char *p) {
 #else
   for (int i = 0; i < 64; ++i) {
     last |= std::uint64_t{bitgraph::is_last_char(p[i])} << i;
-    data |= std::uint64_t{bitgraph::is_last_char(p[i]) || bitgraph::is_digit_char(p[i])}
-            << i;
+    data |= std::uint64_t{bitgraph::is_data_char(p[i])} << i;
     line_feeds |= std::uint64_t{p[i] == bitgraph::line_feed} << i;
   }
 #endif
@@ -334,17 +333,14 @@ bool bg_read_words(bg_reader *r, std::uint16_t *words, std::size_t n, bg_failure
   return true;
 }
 
-static bool is_data_char(int c) {
-  return c >= bitgraph::first_data_char && c <= bitgraph::last_data_char;
-}
-
 bool bg_read_terminator(bg_reader *r, bg_failure *f) {
   int c = peek_byte(r);
   if (c == bitgraph::line_feed) {
     // After a word, a line feed followed by a word is one word too many;
     // anything else makes it a line feed that is not between two words.
     fill(r, 2);
-    if (r->after_word && r->end - r->pos >= 2 && is_data_char(r->buf[r->pos + 1])) {
+    if (r->after_word && r->end - r->pos >= 2 &&
+        bitgraph::is_data_char(r->buf[r->pos + 1])) {
       ++r->pos;
       return fail_here(r, f, bg_error::too_many_words);
     }
@@ -352,7 +348,7 @@ bool bg_read_terminator(bg_reader *r, bg_failure *f) {
   }
   if (c == EOF)
     return fail_here(r, f, bg_error::ended_early);
-  if (is_data_char(c))
+  if (c != EOF && bitgraph::is_data_char(static_cast<unsigned>(c)))
     return fail_here(r, f, bg_error::too_many_words);
   if (c != bitgraph::esc)
     return fail_here(r, f, bg_error::bad_byte);

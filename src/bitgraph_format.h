@@ -71,6 +71,9 @@ constexpr std::uint32_t word_characters(unsigned word) {
 // Reading the characters back: a word is at most two digit characters (each
 // a base-64 digit, the character minus digit_base), then one last character
 // (a base-16 digit and the sign).
+constexpr bool is_data_char(unsigned c) {
+  return c >= first_data_char && c <= last_data_char;
+}
 constexpr bool is_digit_char(unsigned c) {
   return c >= digit_base && c <= last_data_char;
 }
