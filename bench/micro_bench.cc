@@ -1,8 +1,9 @@
 // Micro-benchmarks of the per-row and per-word work.
-#include "bitgraph_decode.h"
-#include "pbm_read.h"
-#include "row_pack.h"
-#include "word_encoder.h"
+#include "bitgraph/decode.h"
+#include "bitgraph/row_encode.h"
+#include "bitgraph/word_batch.h"
+#include "kernels/kernels.h"
+#include "pbm/pbm_read.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,13 +54,13 @@ void pack_row(benchmark::State &state) {
   const int cols = 20000;
   auto row = noise_row(cols);
   std::vector<std::uint16_t> words(cols / 16);
-  auto path = static_cast<vector_path>(state.range(0));
-  if (!pack_words_by(path, row.data(), words.size(), words.data())) {
+  const kernel_table *k = kernels_by(static_cast<vector_path>(state.range(0)));
+  if (k == nullptr) {
     state.SkipWithError("path not available");
     return;
   }
   for (auto _ : state) {
-    pack_words_by(path, row.data(), words.size(), words.data());
+    pack_words(*k, row.data(), words.size(), words.data());
     benchmark::DoNotOptimize(words.data());
   }
   state.SetItemsProcessed(state.iterations() * cols);

@@ -9,7 +9,7 @@
 // terminator, hold only line feeds and bytes 0x20-0x7F between them, and no
 // line longer than the encoder allows. On refused input an error must be
 // reported.
-#include "bitgraph_format.h"
+#include "bitgraph/format.h"
 #include "convert_in_process.h"
 #include "fuzz_limits.h"
 #include "reference.h"

@@ -4,7 +4,7 @@
 #ifndef FUZZ_LIMITS_H
 #define FUZZ_LIMITS_H
 
-#include "pbm_read.h"
+#include "pbm/pbm_read.h"
 
 constexpr int fuzz_max_row_pixels = 1 << 24;
 constexpr int fuzz_max_empty_rows = 1 << 16; // rows of width 0 read nothing

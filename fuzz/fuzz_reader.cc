@@ -2,7 +2,7 @@
 // input without a fault, fill rows with only 0 and 1, and describe every
 // refusal.
 #include "fuzz_limits.h"
-#include "pbm_read.h"
+#include "pbm/pbm_read.h"
 
 #include <cstdint>
 #include <cstdio>

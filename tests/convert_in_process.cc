@@ -1,10 +1,11 @@
 #include "convert_in_process.h"
 
-#include "command_line.h"
-#include "out_stream.h"
-#include "row_pack.h"
-#include "stream_frame.h"
-#include "word_encoder.h"
+#include "bitgraph/frame.h"
+#include "bitgraph/row_encode.h"
+#include "bitgraph/word_batch.h"
+#include "kernels/kernels.h"
+#include "programs/command_line.h"
+#include "run/out_stream.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,9 +4,9 @@
 #ifndef CONVERT_IN_PROCESS_H
 #define CONVERT_IN_PROCESS_H
 
-#include "bitgraph_decode.h"
-#include "pbm_read.h"
-#include "stream_to_pbm.h"
+#include "bitgraph/decode.h"
+#include "pbm/pbm_read.h"
+#include "programs/pbm_writer.h"
 
 #include <string>
 #include <vector>

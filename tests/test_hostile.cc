@@ -22,6 +22,7 @@ namespace {
 using namespace std::string_literals;
 
 const std::string program = PBM2BITGRAPH_PATH;
+const std::string decoder = BITGRAPH2PBM_PATH;
 const std::string fixtures = FIXTURE_DIR;
 
 void expect_one_line_refusal(const std::string &input, const std::string &what) {
@@ -172,8 +173,10 @@ TEST(Hostile, ReaderThatStopsEarlyEndsTheRun) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE);
 }
 
-// Every seed and every input the fuzzers found, replayed in process through
-// both directions: refusals must carry an error, nothing may fault.
+// Every seed and every input the fuzzers found, replayed through both
+// directions: refusals must carry an error, nothing may fault, and the built
+// programs must write exactly what the in-process runs that the fuzzers use
+// write, so that the two cannot drift apart.
 TEST(Hostile, FuzzCorpusReplays) {
   int replayed = 0;
   for (const auto &dir : {FUZZ_DIR "/corpus/fuzz_convert", FUZZ_DIR "/corpus/fuzz_reader",
@@ -184,10 +187,17 @@ TEST(Hostile, FuzzCorpusReplays) {
       if (!c.ok) {
         EXPECT_NE(c.failure.error, pbm_error::none) << entry.path();
       }
+      program_run converted = run_program(program, {}, bytes);
+      EXPECT_EQ(converted.status, c.ok ? 0 : 1) << entry.path();
+      EXPECT_TRUE(converted.out == c.out) << entry.path();
+
       decoding d = decode_in_process(bytes, decode_mode::raw);
       if (!d.ok) {
         EXPECT_NE(d.failure.error, bg_error::none) << entry.path();
       }
+      program_run decoded = run_program(decoder, {}, bytes);
+      EXPECT_EQ(decoded.status, d.ok ? 0 : 1) << entry.path();
+      EXPECT_TRUE(decoded.out == d.out) << entry.path();
       ++replayed;
     }
   }

@@ -1,4 +1,4 @@
-#include "pbm_read.h"
+#include "pbm/pbm_read.h"
 #include "reference.h"
 
 #include <gtest/gtest.h>

@@ -80,12 +80,10 @@ TEST(Program, CommandLineTable) {
       {{""}, "\33P:0;1;1s\n"},
       {{"99999999999"}, "\33P:2147483647;1;1s\n"},
       {{"-99999999999", "x", "3"}, "\33:0;3m\33P:-2147483648;1;1s\n"},
-      {{"--help", "2"}, "\33:0;2m\33P:3;1;1s\n"}, // only a whole argument asks for help
+      {{"--helpx", "2"}, "\33:0;2m\33P:3;1;1s\n"}, // only a whole argument asks for help
       {{"-", "--"}, "\33:0;0m\33P:3;1;1s\n"},
   };
   for (const auto &c : cases) {
-    if (c.args.size() == 2 && c.args[0] == "--help")
-      continue; // --help as a whole argument prints the usage; see HelpAndVersion
     program_run run = convert("P1 1 1 0", c.args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, c.head + "0\33\\\n") << c.args.size();

@@ -1,5 +1,5 @@
+#include "bitgraph/word_batch.h"
 #include "reference.h"
-#include "word_encoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "pbm.h"
+#include "pbm/pbm.h"
 
-#include "fail.h"
-#include "pbm_read.h"
-#include "standard_options.h"
+#include "pbm/pbm_read.h"
+#include "run/fail.h"
+#include "run/standard_options.h"
 
 #include <cstdlib>
 

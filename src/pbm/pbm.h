@@ -1,6 +1,12 @@
 // The PBM input layer as the converter calls it: four operations that return
 // only when they have succeeded. On any problem they print one line
-// "pbm2bitgraph: message" on standard error and end the process with status 1.
+// "program_name: message" on standard error and end the process with
+// status 1; they are the only code of the input layer that may.
+//
+// The converter relies on these four names, their signatures and their call
+// order: pbm_init first, then pbm_readpbminit, then pm_allocrow, then
+// pbm_readpbmrow once per row from the top. The parsing itself is in
+// pbm_read.h, which never prints and never exits.
 #ifndef PBM_H
 #define PBM_H
 

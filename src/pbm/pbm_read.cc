@@ -13,22 +13,14 @@
 //             comments may stand between pixels but are not required
 //
 // Only the first image is read; nothing after its last row is touched.
-#include "pbm_read.h"
+#include "pbm/pbm_read.h"
 
-#include "fail.h"
+#include "kernels/kernels.h"
+#include "run/describe_byte.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-
-#include "cpu.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if HAVE_AVX2_PATH
-#include <immintrin.h>
-#endif
 
 static bool is_pbm_space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -154,178 +146,16 @@ std::size_t pbm_row_buffer_size(int cols) {
   return packed * 8 + packed + 16;
 }
 
-// Each packed byte as its eight pixel bytes, most significant bit first.
-struct unpack_table_t {
-  unsigned char pixels[256][8];
-};
-
-static constexpr unpack_table_t make_unpack_table() {
-  unpack_table_t table{};
-  for (int value = 0; value < 256; ++value)
-    for (int bit = 0; bit < 8; ++bit)
-      table.pixels[value][bit] = static_cast<unsigned char>((value >> (7 - bit)) & 1);
-  return table;
-}
-
-static constexpr unpack_table_t unpack_table = make_unpack_table();
-
-static void unpack_portable(const unsigned char *packed, std::size_t n,
-                            unsigned char *pixels) {
-  for (std::size_t i = 0; i < n; ++i)
-    std::memcpy(pixels + 8 * i, unpack_table.pixels[packed[i]], 8);
-}
-
-#if HAVE_AVX2_PATH
-// Eight packed bytes at a time: each byte is copied into the eight pixel
-// positions it covers, and each position keeps only its own bit.
-AVX2_FUNCTION static void unpack_avx2(const unsigned char *packed, std::size_t n,
-                                      unsigned char *pixels) {
-  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
-                                          2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
-  const __m256i bits = _mm256_set1_epi64x(0x0102040810204080);
-  const __m256i one = _mm256_set1_epi8(1);
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::int64_t eight;
-    std::memcpy(&eight, packed + i, 8);
-    __m256i all = _mm256_set1_epi64x(eight);
-    __m256i low = _mm256_shuffle_epi8(all, spread);
-    __m256i high = _mm256_shuffle_epi8(_mm256_srli_epi64(all, 32), spread);
-    auto to = reinterpret_cast<__m256i *>(pixels + 8 * i);
-    _mm256_storeu_si256(
-        to, _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, bits), bits), one));
-    _mm256_storeu_si256(
-        to + 1,
-        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(high, bits), bits), one));
-  }
-  unpack_portable(packed + i, n - i, pixels + 8 * i);
-}
-#endif
-
-bool pbm_unpack_by(vector_path path, const unsigned char *packed, std::size_t n,
-                   unsigned char *pixels) {
-  switch (path) {
-  case vector_path::portable:
-  case vector_path::sse2:
-    unpack_portable(packed, n, pixels);
-    return true;
-  case vector_path::avx2:
-#if HAVE_AVX2_PATH
-    if (!cpu_has_avx2())
-      return false;
-    unpack_avx2(packed, n, pixels);
-    return true;
-#else
-    return false;
-#endif
-  }
-  return false;
-}
-
 static bool read_raw_row(std::FILE *in, unsigned char *row, int cols,
                          pbm_failure *failure) {
   std::size_t packed_size = (static_cast<std::size_t>(cols) + 7) / 8;
   unsigned char *packed = row + packed_size * 8;
   if (std::fread(packed, 1, packed_size, in) != packed_size)
     return fail_at_end(in, failure, pbm_error::ended_early);
-#if HAVE_AVX2_PATH
-  if (cpu_has_avx2())
-    unpack_avx2(packed, packed_size, row);
-  else
-#endif
-    unpack_portable(packed, packed_size, row);
+  unpack_bits(kernels(), packed, packed_size, row);
   // The padding bits of the last byte landed past the width: clear them.
   std::memset(row + cols, 0, packed_size * 8 - static_cast<std::size_t>(cols));
   return true;
-}
-
-// Plain rasters are mostly long runs of digits: these convert whole blocks
-// of '0' and '1' characters to pixels and stop at the first block that holds
-// anything else, returning the number of bytes converted.
-static std::size_t digit_run_portable(const unsigned char *from, std::size_t size,
-                                      unsigned char *to) {
-  std::size_t done = 0;
-  for (; done + 16 <= size; done += 16) {
-    unsigned others = 0;
-    for (int i = 0; i < 16; ++i)
-      others |= (from[done + i] | 1u) ^ '1';
-    if (others != 0)
-      break;
-    for (int i = 0; i < 16; ++i)
-      to[done + i] = static_cast<unsigned char>(from[done + i] - '0');
-  }
-  return done;
-}
-
-#if defined(__SSE2__)
-static std::size_t digit_run_sse2(const unsigned char *from, std::size_t size,
-                                  unsigned char *to) {
-  const __m128i one = _mm_set1_epi8(1);
-  const __m128i char_one = _mm_set1_epi8('1');
-  const __m128i char_zero = _mm_set1_epi8('0');
-  std::size_t done = 0;
-  for (; done + 16 <= size; done += 16) {
-    __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + done));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(chars, one), char_one)) != 0xFFFF)
-      break;
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + done),
-                     _mm_sub_epi8(chars, char_zero));
-  }
-  return done;
-}
-#endif
-
-#if HAVE_AVX2_PATH
-AVX2_FUNCTION static std::size_t digit_run_avx2(const unsigned char *from,
-                                                std::size_t size, unsigned char *to) {
-  const __m256i one = _mm256_set1_epi8(1);
-  const __m256i char_one = _mm256_set1_epi8('1');
-  const __m256i char_zero = _mm256_set1_epi8('0');
-  std::size_t done = 0;
-  for (; done + 32 <= size; done += 32) {
-    __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + done));
-    __m256i digits = _mm256_cmpeq_epi8(_mm256_or_si256(chars, one), char_one);
-    if (static_cast<unsigned>(_mm256_movemask_epi8(digits)) != 0xFFFFFFFFu)
-      break;
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + done),
-                        _mm256_sub_epi8(chars, char_zero));
-  }
-  return done + digit_run_sse2(from + done, size - done, to + done);
-}
-#endif
-
-std::size_t pbm_digit_run_by(vector_path path, const unsigned char *from,
-                             std::size_t size, unsigned char *to) {
-  switch (path) {
-  case vector_path::portable:
-    return digit_run_portable(from, size, to);
-  case vector_path::sse2:
-#if defined(__SSE2__)
-    return digit_run_sse2(from, size, to);
-#else
-    return 0;
-#endif
-  case vector_path::avx2:
-#if HAVE_AVX2_PATH
-    return cpu_has_avx2() ? digit_run_avx2(from, size, to) : 0;
-#else
-    return 0;
-#endif
-  }
-  return 0;
-}
-
-static std::size_t digit_run(const unsigned char *from, std::size_t size,
-                             unsigned char *to) {
-#if HAVE_AVX2_PATH
-  if (cpu_has_avx2())
-    return digit_run_avx2(from, size, to);
-#endif
-#if defined(__SSE2__)
-  return digit_run_sse2(from, size, to);
-#else
-  return digit_run_portable(from, size, to);
-#endif
 }
 
 // Reads only as many bytes as there are pixels still missing, so the read
@@ -337,6 +167,7 @@ static bool read_plain_row(std::FILE *in, unsigned char *row, int cols,
   std::size_t filled = 0;
   const std::size_t wanted = static_cast<std::size_t>(cols);
   bool in_comment = false;
+  const kernel_table &k = kernels();
   while (filled < wanted) {
     unsigned char *to = row + filled;
     const unsigned char *from = to;
@@ -352,7 +183,9 @@ static bool read_plain_row(std::FILE *in, unsigned char *row, int cols,
         from = in_comment ? end : line_end + 1;
         continue;
       }
-      std::size_t run = digit_run(from, static_cast<std::size_t>(end - from), to);
+      // Plain rasters are mostly long runs of digits, converted a block at
+      // a time.
+      std::size_t run = digit_run(k, from, static_cast<std::size_t>(end - from), to);
       from += run;
       to += run;
       if (from == end)

@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "cpu.h"
-
 // The format value: the two magic bytes, as in "P1" and "P4".
 constexpr int pbm_plain_format = 'P' * 256 + '1';
 constexpr int pbm_raw_format = 'P' * 256 + '4';
@@ -58,16 +56,6 @@ std::size_t pbm_row_buffer_size(int cols);
 // must hold pbm_row_buffer_size(cols) bytes.
 bool pbm_read_row(std::FILE *in, unsigned char *row, int cols, int format,
                   pbm_failure *failure);
-
-// The vectorized steps of the row readers by one chosen path, for tests and
-// benchmarks. pbm_unpack_by turns n packed bytes into 8 * n pixels and is
-// false when the path is missing; pbm_digit_run_by converts the leading whole
-// blocks of '0'/'1' characters and returns how many bytes it converted (0
-// when the path is missing).
-bool pbm_unpack_by(vector_path path, const unsigned char *packed, std::size_t n,
-                   unsigned char *pixels);
-std::size_t pbm_digit_run_by(vector_path path, const unsigned char *from,
-                             std::size_t size, unsigned char *to);
 
 // One line, without the program name or a line feed.
 void pbm_describe(const pbm_failure &failure, char *text, std::size_t size);

@@ -1,6 +1,7 @@
-// The framing sequences around the pixel data, written to the output stream.
-#ifndef STREAM_FRAME_H
-#define STREAM_FRAME_H
+// The framing sequences around the pixel data, written to the output stream
+// (see format.h).
+#ifndef BITGRAPH_FRAME_H
+#define BITGRAPH_FRAME_H
 
 // ESC ':' a ';' b 'm'
 void put_lead_in(int a, int b);

@@ -1,7 +1,7 @@
 // What the converter's command line says: the header code and, optionally,
 // the two values of the lead-in sequence. Arguments are not validated.
-#ifndef COMMAND_LINE_H
-#define COMMAND_LINE_H
+#ifndef PROGRAMS_COMMAND_LINE_H
+#define PROGRAMS_COMMAND_LINE_H
 
 struct command_line {
   int header_code;

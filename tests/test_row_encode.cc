@@ -1,5 +1,6 @@
-#include "row_pack.h"
-#include "word_encoder.h"
+#include "bitgraph/row_encode.h"
+#include "bitgraph/word_batch.h"
+#include "kernels/kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,14 @@
 
 namespace {
 
-const vector_path all_paths[] = {vector_path::portable, vector_path::sse2,
-                                 vector_path::avx2};
-
 // Every path that this build and processor have must give the same words.
 std::vector<std::uint16_t>
 words_by(vector_path path, const std::vector<unsigned char> &px, bool *available) {
   std::vector<std::uint16_t> words(px.size() / 16);
-  *available = pack_words_by(path, px.data(), words.size(), words.data());
+  const kernel_table *k = kernels_by(path);
+  *available = k != nullptr;
+  if (k != nullptr)
+    pack_words(*k, px.data(), words.size(), words.data());
   return words;
 }
 
@@ -35,7 +36,7 @@ TEST(RowPack, OnlyAByteOfExactlyOneIsBlack) {
   };
   for (const auto &c : cases) {
     EXPECT_EQ(pack_pixels(c.pixels.data(), 16), c.word);
-    for (vector_path path : all_paths) {
+    for (vector_path path : all_vector_paths) {
       bool available = false;
       auto words = words_by(path, c.pixels, &available);
       if (available) {
@@ -53,7 +54,7 @@ TEST(RowPack, EveryPathAgreesWithPerPixelPacking) {
     for (int trial = 0; trial < 50; ++trial) {
       for (auto &p : pixels)
         p = values[random() % 8];
-      for (vector_path path : all_paths) {
+      for (vector_path path : all_vector_paths) {
         bool available = false;
         auto words = words_by(path, pixels, &available);
         if (!available)

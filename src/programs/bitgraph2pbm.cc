@@ -1,10 +1,10 @@
 // bitgraph2pbm: a BitGraph graphics stream on standard input, the image it
 // draws as PBM on standard output.
-#include "bitgraph_decode.h"
-#include "fail.h"
-#include "out_stream.h"
-#include "standard_options.h"
-#include "stream_to_pbm.h"
+#include "bitgraph/decode.h"
+#include "programs/pbm_writer.h"
+#include "run/fail.h"
+#include "run/out_stream.h"
+#include "run/standard_options.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +37,8 @@ int main(int argc, char *argv[]) {
     else
       fail("unknown argument '%s' (see --help)", argv[i]);
   }
+  if (plain && info)
+    fail("--plain and --info cannot be used together (see --help)");
 
   static bg_reader reader;
   bg_open(&reader, stdin);

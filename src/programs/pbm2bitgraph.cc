@@ -1,12 +1,11 @@
 // pbm2bitgraph: one PBM image on standard input, the BitGraph graphics stream
 // that draws it on standard output.
-#include "command_line.h"
-#include "fail.h"
-#include "out_stream.h"
+#include "bitgraph/frame.h"
+#include "bitgraph/row_encode.h"
+#include "bitgraph/word_encoder.h"
 #include "pbm/pbm.h"
-#include "row_pack.h"
-#include "stream_frame.h"
-#include "word_encoder.h"
+#include "programs/command_line.h"
+#include "run/out_stream.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,9 @@
-// bitgraph2pbm's work: a whole BitGraph stream decoded into a PBM image on
+// bitgraph2pbm's output: a whole BitGraph stream decoded into a PBM image on
 // the output stream, or checked and summed up in one line.
-#ifndef STREAM_TO_PBM_H
-#define STREAM_TO_PBM_H
+#ifndef PROGRAMS_PBM_WRITER_H
+#define PROGRAMS_PBM_WRITER_H
 
-#include "bitgraph_decode.h"
+#include "bitgraph/decode.h"
 
 enum class pbm_form { raw, plain };
 

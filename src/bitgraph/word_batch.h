@@ -1,26 +1,16 @@
-// The word encoder: writes each pixel word as one to three data characters
-// (see bitgraph_format.h) and breaks the data into lines.
-#ifndef WORD_ENCODER_H
-#define WORD_ENCODER_H
+// The word encoder's machinery for runs of words: the same bytes as put_word
+// word after word, with the output position and the column held in locals.
+#ifndef BITGRAPH_WORD_BATCH_H
+#define BITGRAPH_WORD_BATCH_H
 
-#include "bitgraph_format.h"
-#include "out_stream.h"
+#include "bitgraph/format.h"
+#include "bitgraph/word_encoder.h"
+#include "run/out_stream.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-// Data characters on the current output line. The driver sets it to 0 before
-// the graphics header; the encoder is the only other writer.
-extern int column_count;
-
-// bitgraph::word_characters for every word, computed when the program is
-// compiled.
-struct word_table_t {
-  std::uint32_t entry[65536];
-};
-extern const word_table_t word_table;
 
 // The encoder's output position and column, held in locals across a run of
 // words (a row, say) so that they stay in registers instead of being stored
@@ -71,8 +61,6 @@ inline void wrap_line_in(word_run &run) {
   }
 }
 
-// Writes one pixel word: a line feed first if more than wrap_after characters
-// already stand on the line, then the word's characters.
 inline void put_word_in(word_run &run, unsigned word) {
   make_room_in(run);
   wrap_line_in(run);
@@ -81,38 +69,31 @@ inline void put_word_in(word_run &run, unsigned word) {
   run.column += static_cast<int>(count);
 }
 
-inline void put_word(unsigned word) {
-  word_run run = begin_words();
-  put_word_in(run, word);
-  end_words(run);
-}
-
 // The same bytes as put_word_in for each of n words, in order. The room in
 // the buffer is checked once per batch of words that fits in out_slack. The
-// line test stays per word, as a well-predicted branch; it compares
-// positions (the column is the distance from the line's start) so that no
-// column needs counting.
+// line test stays per word, as a well-predicted branch; it compares offsets
+// from the batch's start (the column is the distance from the line's start,
+// which may lie before the buffer) so that no column needs counting.
 inline void put_words_in(word_run &run, const std::uint16_t *words, std::size_t n) {
   constexpr std::size_t most_bytes_per_word = 4; // line feed and three characters
   constexpr std::size_t batch_words = out_slack / most_bytes_per_word - 1;
   while (n > 0) {
     make_room_in(run);
     std::size_t batch = n < batch_words ? n : batch_words;
-    unsigned char *pos = run.pos;
-    // Past this position the line holds more than wrap_after characters.
-    unsigned char *wrap_at = pos - run.column + bitgraph::wrap_after;
-    // Unrolled: 1.2 us instead of 2.1 us per 20000-pixel row of noise
-    // (put_noise_row in the micro-benchmarks).
+    unsigned char *const start = run.pos;
+    std::ptrdiff_t at = 0;
+    // Past this offset the line holds more than wrap_after characters.
+    std::ptrdiff_t wrap_at = bitgraph::wrap_after - run.column;
 #pragma GCC unroll 4
     for (std::size_t i = 0; i < batch; ++i) {
-      if (pos > wrap_at) {
-        *pos++ = bitgraph::line_feed;
-        wrap_at = pos + bitgraph::wrap_after;
+      if (at > wrap_at) {
+        start[at++] = bitgraph::line_feed;
+        wrap_at = at + bitgraph::wrap_after;
       }
-      pos += store_word(pos, words[i]);
+      at += store_word(start + at, words[i]);
     }
-    run.column = static_cast<int>(pos - (wrap_at - bitgraph::wrap_after));
-    run.pos = pos;
+    run.column = static_cast<int>(at - (wrap_at - bitgraph::wrap_after));
+    run.pos = start + at;
     words += batch;
     n -= batch;
   }

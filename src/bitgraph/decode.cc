@@ -1,4 +1,4 @@
-// The stream read here, byte by byte (see bitgraph_format.h):
+// The stream read here, byte by byte (see format.h):
 //
 //   lead-in     ESC ':' number ';' number 'm'        zero or more
 //   header      ESC 'P' ':' number ';' number ';' number 's' LF
@@ -12,14 +12,11 @@
 //
 // A number is an optional '-' and decimal digits, within the signed 32-bit
 // range.
-#include "bitgraph_decode.h"
+#include "bitgraph/decode.h"
 
-#include "bitgraph_format.h"
-#include "fail.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "bitgraph/format.h"
+#include "kernels/kernels.h"
+#include "run/describe_byte.h"
 
 #include <bit>
 #include <cerrno>
@@ -146,25 +143,30 @@ bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f) {
   }
 }
 
+// The byte at pos, or EOF past the data read.
+static int byte_at_pos(const bg_reader *r) {
+  return r->pos < r->end ? r->buf[r->pos] : EOF;
+}
+
 bool bg_read_word(bg_reader *r, unsigned *word, bg_failure *f) {
   fill(r, bg_lookahead);
-  unsigned c = r->pos < r->end ? r->buf[r->pos] : EOF;
+  int c = byte_at_pos(r);
   if (c == bitgraph::line_feed) {
     if (!r->after_word)
       return fail_here(r, f, bg_error::stray_line_feed);
     ++r->pos;
     ++r->line_feeds;
     r->after_word = false;
-    c = r->pos < r->end ? r->buf[r->pos] : EOF;
+    c = byte_at_pos(r);
   }
   long long start = offset_of(r);
   unsigned digits = 0;
   int digit_count = 0;
-  for (;; c = r->pos < r->end ? r->buf[r->pos] : EOF) {
+  for (;; c = byte_at_pos(r)) {
     if (bitgraph::is_digit_char(c)) {
       if (++digit_count > bitgraph::most_digit_chars)
         return fail_here(r, f, bg_error::long_word);
-      digits = digits * 64 + bitgraph::digit_value(c);
+      digits = digits * 64 + bitgraph::digit_value(static_cast<unsigned>(c));
       ++r->pos;
       continue;
     }
@@ -172,7 +174,7 @@ bool bg_read_word(bg_reader *r, unsigned *word, bg_failure *f) {
       break;
     if (digit_count > 0 && (c == bitgraph::esc || c == bitgraph::line_feed))
       return fail_here(r, f, bg_error::cut_word);
-    if (c == static_cast<unsigned>(EOF))
+    if (c == EOF)
       return fail_here(r, f, bg_error::ended_early);
     if (c == bitgraph::esc) {
       if (!r->after_word && r->words > 0) {
@@ -202,45 +204,6 @@ bool bg_read_word(bg_reader *r, unsigned *word, bg_failure *f) {
   return true;
 }
 
-// The 64 bytes of a block, a bit per byte in each mask.
-struct block_masks {
-  std::uint64_t ends; // last characters (0x20-0x3F): each ends a word
-  std::uint64_t line_feeds;
-  std::uint64_t others; // neither data characters nor line feeds
-};
-
-static block_masks classify_block(const unsigned char *p) {
-  std::uint64_t last = 0;
-  std::uint64_t data = 0;
-  std::uint64_t line_feeds = 0;
-#if defined(__SSE2__)
-  const __m128i last_bits = _mm_set1_epi8(static_cast<char>(0xE0));
-  const __m128i digit_bits = _mm_set1_epi8(static_cast<char>(0xC0));
-  const __m128i last_value = _mm_set1_epi8(0x20);
-  const __m128i digit_value = _mm_set1_epi8(0x40);
-  const __m128i line_feed = _mm_set1_epi8(bitgraph::line_feed);
-  for (int k = 0; k < 4; ++k) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
-    __m128i is_last = _mm_cmpeq_epi8(_mm_and_si128(v, last_bits), last_value);
-    __m128i is_digit = _mm_cmpeq_epi8(_mm_and_si128(v, digit_bits), digit_value);
-    auto bits = [k](__m128i m) {
-      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)))
-             << (16 * k);
-    };
-    last |= bits(is_last);
-    data |= bits(_mm_or_si128(is_last, is_digit));
-    line_feeds |= bits(_mm_cmpeq_epi8(v, line_feed));
-  }
-#else
-  for (int i = 0; i < 64; ++i) {
-    last |= std::uint64_t{bitgraph::is_last_char(p[i])} << i;
-    data |= std::uint64_t{bitgraph::is_data_char(p[i])} << i;
-    line_feeds |= std::uint64_t{p[i] == bitgraph::line_feed} << i;
-  }
-#endif
-  return {last, line_feeds, ~(data | line_feeds)};
-}
-
 // The three bytes at p, first in the low byte (the fourth byte read is
 // ignored; the buffer has room past its data).
 static std::uint32_t load_three(const unsigned char *p) {
@@ -262,6 +225,7 @@ static constexpr std::uint32_t word_bytes[4] = {0xFF0000u, 0xFF0000u, 0xFFFF00u,
 
 bool bg_read_words(bg_reader *r, std::uint16_t *words, std::size_t n, bg_failure *f) {
   constexpr int block_bytes = 64;
+  const kernel_table &k = kernels();
   std::size_t i = 0;
   while (i < n) {
     fill(r, block_bytes);
@@ -274,7 +238,7 @@ bool bg_read_words(bg_reader *r, std::uint16_t *words, std::size_t n, bg_failure
       // with the bytes before the word masked off, line up as high digit,
       // middle digit, last character.
       const unsigned char *p = r->buf + r->pos;
-      block_masks m = classify_block(p);
+      block_masks m = k.classify_block(p);
       std::uint64_t stop = m.others | (m.line_feeds & ((m.others | m.line_feeds) >> 1)) |
                            (m.line_feeds & (std::uint64_t{1} << (block_bytes - 1)));
       // (A word ending in the block's last byte waits for the next block:
@@ -348,7 +312,7 @@ bool bg_read_terminator(bg_reader *r, bg_failure *f) {
   }
   if (c == EOF)
     return fail_here(r, f, bg_error::ended_early);
-  if (c != EOF && bitgraph::is_data_char(static_cast<unsigned>(c)))
+  if (bitgraph::is_data_char(c))
     return fail_here(r, f, bg_error::too_many_words);
   if (c != bitgraph::esc)
     return fail_here(r, f, bg_error::bad_byte);

@@ -70,18 +70,19 @@ constexpr std::uint32_t word_characters(unsigned word) {
 
 // Reading the characters back: a word is at most two digit characters (each
 // a base-64 digit, the character minus digit_base), then one last character
-// (a base-16 digit and the sign).
-constexpr bool is_data_char(unsigned c) {
+// (a base-16 digit and the sign). The tests take a byte or EOF, which is
+// none of them.
+constexpr bool is_data_char(int c) {
   return c >= first_data_char && c <= last_data_char;
 }
-constexpr bool is_digit_char(unsigned c) {
-  return c >= digit_base && c <= last_data_char;
+constexpr bool is_digit_char(int c) {
+  return c >= static_cast<int>(digit_base) && c <= last_data_char;
 }
-constexpr bool is_last_char(unsigned c) {
-  return c >= first_data_char && c < digit_base;
+constexpr bool is_last_char(int c) {
+  return c >= first_data_char && c < static_cast<int>(digit_base);
 }
-constexpr bool is_negative_last_char(unsigned c) {
-  return c < positive_offset;
+constexpr bool is_negative_last_char(int c) {
+  return c < static_cast<int>(positive_offset);
 }
 constexpr unsigned digit_value(unsigned c) {
   return c - digit_base;
@@ -93,8 +94,9 @@ constexpr int most_digit_chars = 2;
 
 // The word that digits (the digit characters' value, most significant
 // first) and a last character stand for, or -1 when it is out of range.
-constexpr long word_from_characters(unsigned digits, unsigned last) {
-  unsigned magnitude = digits << middle_shift | last_char_value(last);
+constexpr long word_from_characters(unsigned digits, int last) {
+  unsigned magnitude =
+      digits << middle_shift | last_char_value(static_cast<unsigned>(last));
   if (!is_negative_last_char(last))
     return magnitude <= max_positive_magnitude ? static_cast<long>(magnitude) : -1;
   if (magnitude == 0 || magnitude > max_negative_magnitude)

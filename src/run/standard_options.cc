@@ -1,8 +1,8 @@
-#include "standard_options.h"
+#include "run/standard_options.h"
 
-#include "fail.h"
-#include "out_stream.h"
-#include "version.h"
+#include "run/message.h"
+#include "run/out_stream.h"
+#include "run/version.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "stream_to_pbm.h"
+#include "programs/pbm_writer.h"
 
-#include "bitgraph_format.h"
-#include "out_stream.h"
+#include "bitgraph/format.h"
+#include "run/out_stream.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "out_stream.h"
+#include "run/out_stream.h"
 
-#include "fail.h"
+#include "run/message.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -44,7 +44,7 @@ void out_drain() {
     return;
   if (int error = write_all(out_buffer, size)) {
     out_broken = true;
-    fail("cannot write to standard output: %s", std::strerror(error));
+    exit_with_message("cannot write to standard output: %s", std::strerror(error));
   }
 }
 

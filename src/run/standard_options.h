@@ -1,6 +1,6 @@
 // The options every program of the project answers the same way.
-#ifndef STANDARD_OPTIONS_H
-#define STANDARD_OPTIONS_H
+#ifndef RUN_STANDARD_OPTIONS_H
+#define RUN_STANDARD_OPTIONS_H
 
 // If any argument is exactly "--help" or "--version" (the first one found
 // counts), writes the usage text or "program X.Y.Z" on standard output and

@@ -4,9 +4,9 @@
 // reaches file descriptor 1 in large write calls. Writers store directly at
 // out_pos; up to out_slack bytes may be stored past out_limit before the next
 // out_make_room, so that a word's characters can be stored as one 4-byte unit.
-// A failed write ends the process with a message (see fail.h).
-#ifndef OUT_STREAM_H
-#define OUT_STREAM_H
+// A failed write ends the process with a message (see message.h).
+#ifndef RUN_OUT_STREAM_H
+#define RUN_OUT_STREAM_H
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
-#include "command_line.h"
+#include "programs/command_line.h"
 
-#include "bitgraph_format.h"
+#include "bitgraph/format.h"
 
 #include <cstdint>
 

@@ -1,0 +1,76 @@
+// The loops that vector code speeds up, one table of them per code path.
+//
+// Every path has the same four kernels. A kernel may stop early and report
+// how far it got; the portable code, which is always built, finishes the
+// rest. So no wide kernel leans on a narrower one, and the portable kernels
+// below are the plain statement of what every path computes.
+//
+// The path is chosen once, on first use, from what the processor has: the
+// widest available. Tests and benchmarks look a path up by name.
+#ifndef KERNELS_KERNELS_H
+#define KERNELS_KERNELS_H
+
+#include <cstddef>
+#include <cstdint>
+
+enum class vector_path { portable, sse2, avx2 };
+
+constexpr vector_path all_vector_paths[] = {vector_path::portable, vector_path::sse2,
+                                            vector_path::avx2};
+
+// The 64 bytes of a block of a BitGraph stream, a bit per byte in each mask
+// (byte i in bit i).
+struct block_masks {
+  std::uint64_t ends;       // last characters (0x20-0x3F): each ends a word
+  std::uint64_t line_feeds; // 0x0A
+  std::uint64_t others;     // neither data characters (0x20-0x7F) nor line feeds
+};
+
+struct kernel_table {
+  vector_path path;
+  const char *name;
+
+  // Packs the first words of 16 * n pixel bytes into words, sixteen pixels
+  // to a word with the leftmost in bit 15; only a byte of exactly 1 sets its
+  // bit. Returns the number of words packed.
+  std::size_t (*pack_words)(const unsigned char *pixels, std::size_t n,
+                            std::uint16_t *words);
+
+  // Turns the first of n packed bytes (most significant bit first) into eight
+  // pixel bytes each, 1 for a set bit and 0 for a clear one. Returns the
+  // number of packed bytes done.
+  std::size_t (*unpack_bits)(const unsigned char *packed, std::size_t n,
+                             unsigned char *pixels);
+
+  // Converts leading whole blocks of '0' and '1' characters into pixel bytes
+  // (0 and 1) and stops before the first block that holds any other byte or
+  // that would run past size. Returns the number of bytes converted.
+  std::size_t (*digit_run)(const unsigned char *from, std::size_t size,
+                           unsigned char *to);
+
+  // Classifies the 64 bytes at p.
+  block_masks (*classify_block)(const unsigned char *p);
+};
+
+// The table of the widest path this processor has, chosen on the first call.
+const kernel_table &kernels();
+
+// The table of one path, or nullptr when this build or this processor does
+// not have it.
+const kernel_table *kernels_by(vector_path path);
+
+// The portable path, always built; the others are checked against it.
+extern const kernel_table portable_kernels;
+
+// The word of count pixels (0 to 16) at pixels; the low bits past them are 0.
+unsigned pack_pixels(const unsigned char *pixels, int count);
+
+// Whole operations: the table's kernel, then the portable code for the rest.
+void pack_words(const kernel_table &k, const unsigned char *pixels, std::size_t n,
+                std::uint16_t *words);
+void unpack_bits(const kernel_table &k, const unsigned char *packed, std::size_t n,
+                 unsigned char *pixels);
+std::size_t digit_run(const kernel_table &k, const unsigned char *from, std::size_t size,
+                      unsigned char *to);
+
+#endif

@@ -1,0 +1,111 @@
+// The SSE2 kernels: sixteen bytes at a time.
+#include "x86/cpu.h"
+#include "x86/x86_kernels.h"
+
+#include <immintrin.h>
+
+#include <cstring>
+
+// Bit reversal of a byte: a movemask has the first pixel in bit 0, a word
+// wants it in the top bit.
+struct bit_reverse_table {
+  unsigned char bits[256];
+};
+
+static constexpr bit_reverse_table make_reverse_table() {
+  bit_reverse_table table{};
+  for (int value = 0; value < 256; ++value) {
+    int reversed = 0;
+    for (int bit = 0; bit < 8; ++bit)
+      reversed |= ((value >> bit) & 1) << (7 - bit);
+    table.bits[value] = static_cast<unsigned char>(reversed);
+  }
+  return table;
+}
+
+static constexpr bit_reverse_table reverse_table = make_reverse_table();
+
+X86_TARGET("sse2")
+static std::size_t pack_words_sse2(const unsigned char *pixels, std::size_t n,
+                                   std::uint16_t *words) {
+  const __m128i one = _mm_set1_epi8(1);
+  for (std::size_t i = 0; i < n; ++i) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels + 16 * i));
+    unsigned black = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, one)));
+    words[i] = static_cast<std::uint16_t>(reverse_table.bits[black & 0xFF] << 8 |
+                                          reverse_table.bits[black >> 8]);
+  }
+  return n;
+}
+
+// Two packed bytes at a time: each is repeated over the eight pixel bytes it
+// covers, and each pixel byte keeps only its own bit.
+X86_TARGET("sse2")
+static std::size_t unpack_bits_sse2(const unsigned char *packed, std::size_t n,
+                                    unsigned char *pixels) {
+  const __m128i bits = _mm_set1_epi64x(0x0102040810204080);
+  const __m128i one = _mm_set1_epi8(1);
+  std::size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    __m128i v = _mm_cvtsi32_si128(packed[i] | packed[i + 1] << 8);
+    v = _mm_unpacklo_epi8(v, v);
+    v = _mm_unpacklo_epi16(v, v);
+    v = _mm_unpacklo_epi32(v, v);
+    __m128i set = _mm_cmpeq_epi8(_mm_and_si128(v, bits), bits);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels + 8 * i),
+                     _mm_and_si128(set, one));
+  }
+  return i;
+}
+
+X86_TARGET("sse2")
+static std::size_t digit_run_sse2(const unsigned char *from, std::size_t size,
+                                  unsigned char *to) {
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i char_one = _mm_set1_epi8('1');
+  const __m128i char_zero = _mm_set1_epi8('0');
+  std::size_t done = 0;
+  for (; done + 16 <= size; done += 16) {
+    __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + done));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(chars, one), char_one)) != 0xFFFF)
+      break;
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + done),
+                     _mm_sub_epi8(chars, char_zero));
+  }
+  return done;
+}
+
+// Last characters are 001xxxxx, digit characters 01xxxxxx.
+X86_TARGET("sse2")
+static block_masks classify_block_sse2(const unsigned char *p) {
+  const __m128i last_bits = _mm_set1_epi8(static_cast<char>(0xE0));
+  const __m128i digit_bits = _mm_set1_epi8(static_cast<char>(0xC0));
+  const __m128i last_value = _mm_set1_epi8(0x20);
+  const __m128i digit_value = _mm_set1_epi8(0x40);
+  const __m128i line_feed = _mm_set1_epi8(0x0A);
+  std::uint64_t last = 0;
+  std::uint64_t data = 0;
+  std::uint64_t line_feeds = 0;
+  for (int k = 0; k < 4; ++k) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+    __m128i is_last = _mm_cmpeq_epi8(_mm_and_si128(v, last_bits), last_value);
+    __m128i is_digit = _mm_cmpeq_epi8(_mm_and_si128(v, digit_bits), digit_value);
+    __m128i is_data = _mm_or_si128(is_last, is_digit);
+    __m128i is_line_feed = _mm_cmpeq_epi8(v, line_feed);
+    int shift = 16 * k;
+    last |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(is_last))} << shift;
+    data |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(is_data))} << shift;
+    line_feeds |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(is_line_feed))}
+                  << shift;
+  }
+  return {last, line_feeds, ~(data | line_feeds)};
+}
+
+static const kernel_table sse2_kernels = {
+    vector_path::sse2, "sse2",         pack_words_sse2,
+    unpack_bits_sse2,  digit_run_sse2, classify_block_sse2,
+};
+
+const kernel_table *x86_sse2_kernels() {
+  return &sse2_kernels; // every x86-64 processor has SSE2
+}
