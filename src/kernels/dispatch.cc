@@ -1,6 +1,8 @@
 // The one place that decides which kernels run.
 #include "kernels/kernels.h"
 
+#include <atomic>
+
 #if defined(HAVE_X86_KERNELS)
 #include "kernels/x86/x86_kernels.h"
 #endif
@@ -50,7 +52,17 @@ static const kernel_table *choose_kernels() {
 #endif
 }
 
+// Chosen on the first call. Not a function-local static: its guard would
+// make every program load the C++ runtime library only for that, which costs
+// a small image's conversion a good part of its time and memory. Two threads
+// racing here would only store the same pointer.
+static std::atomic<const kernel_table *> chosen_kernels{nullptr};
+
 const kernel_table &kernels() {
-  static const kernel_table *chosen = choose_kernels();
-  return *chosen;
+  const kernel_table *k = chosen_kernels.load(std::memory_order_relaxed);
+  if (k == nullptr) {
+    k = choose_kernels();
+    chosen_kernels.store(k, std::memory_order_relaxed);
+  }
+  return *k;
 }

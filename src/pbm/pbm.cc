@@ -11,8 +11,10 @@
 static long image_rows = 0;
 static long next_row = 0;
 
-// Larger reads than stdio's default: rows are read with one call each.
-constexpr std::size_t input_buffer_size = std::size_t{1} << 18;
+// Standard input is read in blocks of this buffer's size rather than stdio's
+// default of a page: far fewer system calls on a large image. The buffer is
+// ours because glibc keeps its default size when setvbuf gets no buffer.
+static char input_buffer[std::size_t{1} << 20];
 
 static const char usage_text[] =
     "Usage: pbm2bitgraph [CODE] [A B] < image.pbm > image.bg\n"
@@ -42,7 +44,7 @@ void pbm_init(int *argc, char *argv[]) {
 }
 
 void pbm_readpbminit(std::FILE *file, int *cols, int *rows, int *format) {
-  std::setvbuf(file, nullptr, _IOFBF, input_buffer_size);
+  std::setvbuf(file, input_buffer, _IOFBF, sizeof input_buffer);
   pbm_header header;
   pbm_failure failure;
   if (!pbm_read_header(file, &header, &failure))
