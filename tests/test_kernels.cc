@@ -53,30 +53,124 @@ TEST(Kernels, UnpackedBitsEqualThePortable) {
   }
 }
 
-// All paths convert whole blocks of digits, so the whole operation stops in
-// the last portable block: within 16 bytes before the first other byte.
-TEST(Kernels, DigitRunsStopAtTheBlockOfTheFirstOtherByte) {
+// Digits with white space in between, as plain rasters are: every path
+// drops the white space and stops within the last portable block (16 bytes)
+// before the first other byte, in place as well as into another buffer.
+TEST(Kernels, DigitRunsDropWhiteSpaceAndStopAtTheBlockOfTheFirstOtherByte) {
   std::mt19937 random(5);
-  for (int trial = 0; trial < 300; ++trial) {
-    std::string chars(static_cast<std::size_t>(random() % 120), '0');
+  for (int trial = 0; trial < 600; ++trial) {
+    std::string chars(static_cast<std::size_t>(random() % 300), '0');
+    const int spacing = std::vector<int>{0, 2, 9, 71}[random() % 4];
     for (auto &c : chars)
-      c = static_cast<char>('0' + (random() & 1));
+      c = spacing != 0 && random() % spacing == 0
+              ? " \t\n\v\f\r"[random() % 6]
+              : static_cast<char>('0' + (random() & 1));
     std::size_t other =
         chars.empty() || random() % 3 == 0 ? chars.size() : random() % chars.size();
     if (other < chars.size())
-      chars[other] = "x \n#2/"[random() % 6];
+      chars[other] = "x#2/\b\x0E\x1F!\xB0"[random() % 9];
     for (vector_path path : all_vector_paths) {
       const kernel_table *k = kernels_by(path);
       if (k == nullptr)
         continue;
       std::vector<unsigned char> to(chars.size() + 1, 0xEE);
       auto from = reinterpret_cast<const unsigned char *>(chars.data());
-      std::size_t done = digit_run(*k, from, chars.size(), to.data());
+      std::size_t pixels = 0;
+      std::size_t done = digit_run(*k, from, chars.size(), to.data(), &pixels);
       ASSERT_LE(done, other) << path_name(path);
       ASSERT_LT(other - done, 16u) << path_name(path);
+      std::string expected;
       for (std::size_t i = 0; i < done; ++i)
-        ASSERT_EQ(to[i], chars[i] - '0') << path_name(path);
-      EXPECT_EQ(to[done], 0xEE) << path_name(path) << " wrote past what it converted";
+        if (chars[i] == '0' || chars[i] == '1')
+          expected += static_cast<char>(chars[i] - '0');
+      ASSERT_EQ(std::string(to.begin(), to.begin() + static_cast<long>(pixels)), expected)
+          << path_name(path);
+      EXPECT_EQ(to[done], 0xEE) << path_name(path) << " wrote past what it consumed";
+
+      std::vector<unsigned char> same(chars.begin(), chars.end());
+      std::size_t same_pixels = 0;
+      ASSERT_EQ(digit_run(*k, same.data(), same.size(), same.data(), &same_pixels), done)
+          << path_name(path);
+      ASSERT_EQ(std::string(same.begin(), same.begin() + static_cast<long>(same_pixels)),
+                expected)
+          << path_name(path) << " in place";
+    }
+  }
+}
+
+// Which bytes a run takes: the digits and the white space of the PBM format.
+TEST(Kernels, DigitRunsTakeOnlyDigitsAndWhiteSpace) {
+  for (int b = 0; b < 256; ++b) {
+    const bool digit = b == '0' || b == '1';
+    const bool space =
+        b == ' ' || b == '\t' || b == '\n' || b == '\v' || b == '\f' || b == '\r';
+    for (std::size_t at : {0u, 31u, 63u, 64u, 100u}) {
+      std::vector<unsigned char> chars(128, '1');
+      chars[at] = static_cast<unsigned char>(b);
+      for (vector_path path : all_vector_paths) {
+        const kernel_table *k = kernels_by(path);
+        if (k == nullptr)
+          continue;
+        std::vector<unsigned char> to(chars.size(), 0xEE);
+        std::size_t pixels = 0;
+        std::size_t done = digit_run(*k, chars.data(), chars.size(), to.data(), &pixels);
+        if (digit || space) {
+          ASSERT_EQ(done, chars.size()) << path_name(path) << " byte " << b;
+          ASSERT_EQ(pixels, space ? chars.size() - 1 : chars.size()) << path_name(path);
+        } else {
+          ASSERT_LE(done, at) << path_name(path) << " byte " << b;
+          ASSERT_LT(at - done, 16u) << path_name(path) << " byte " << b;
+        }
+      }
+    }
+  }
+}
+
+// Every word, on every path, in runs of every length up to 40 words (so
+// that each kernel's tail is left to the portable code at every offset):
+// the characters of the format, and nothing stored past encode_slack.
+TEST(Kernels, EncodedWordsAreTheFormatsCharacters) {
+  std::vector<std::uint16_t> words(65536);
+  std::string expected;
+  for (unsigned w = 0; w < 65536; ++w) {
+    words[w] = static_cast<std::uint16_t>(w);
+    std::uint32_t c = bitgraph::word_characters(w);
+    for (unsigned i = 0; i < c >> 24; ++i)
+      expected += static_cast<char>(c >> (8 * i));
+  }
+  for (vector_path path : all_vector_paths) {
+    const kernel_table *k = kernels_by(path);
+    if (k == nullptr)
+      continue;
+    std::vector<unsigned char> chars(3 * words.size() + encode_slack);
+    std::size_t length = encode_words(*k, words.data(), words.size(), chars.data());
+    ASSERT_EQ(std::string(chars.begin(), chars.begin() + static_cast<long>(length)),
+              expected)
+        << path_name(path);
+  }
+  std::mt19937 random(7);
+  for (std::size_t n = 0; n <= 40; ++n) {
+    std::vector<std::uint16_t> some(n);
+    std::string some_expected;
+    for (auto &w : some) {
+      w = static_cast<std::uint16_t>(random() & (0xFFFFu >> (random() % 17)));
+      if (random() % 2 == 0)
+        w = static_cast<std::uint16_t>(-w);
+      std::uint32_t c = bitgraph::word_characters(w);
+      for (unsigned i = 0; i < c >> 24; ++i)
+        some_expected += static_cast<char>(c >> (8 * i));
+    }
+    for (vector_path path : all_vector_paths) {
+      const kernel_table *k = kernels_by(path);
+      if (k == nullptr)
+        continue;
+      std::vector<unsigned char> chars(some_expected.size() + 2 * encode_slack, 0xEE);
+      std::size_t length = encode_words(*k, some.data(), n, chars.data());
+      ASSERT_EQ(std::string(chars.begin(), chars.begin() + static_cast<long>(length)),
+                some_expected)
+          << path_name(path) << " n " << n;
+      for (std::size_t i = length + encode_slack; i < chars.size(); ++i)
+        ASSERT_EQ(chars[i], 0xEE) << path_name(path) << " stored past the slack";
     }
   }
 }

@@ -164,6 +164,45 @@ TEST(WordEncoder, BatchedWordsEqualSingleWords) {
 
 namespace {
 
+// The line pass over whole words' characters: from every start column, for
+// words of one, two and three characters and mixes of them (lines that end
+// on each of a word's characters), and for runs shorter than a line.
+TEST(WordEncoder, CharactersPutALineAtATimeEqualSingleWords) {
+  std::mt19937 random(10);
+  const unsigned masks[] = {0xF, 0x3FF, 0xFFFF, 0};
+  for (int start = 0; start <= 78; ++start) {
+    for (unsigned mask : masks) {
+      for (std::size_t n : {1u, 5u, 30u, 300u}) {
+        std::vector<std::uint16_t> words(n);
+        for (auto &w : words)
+          w = static_cast<std::uint16_t>(random() &
+                                         (mask != 0 ? mask : masks[random() % 3]));
+        out_discard();
+        column_count = start;
+        for (auto w : words)
+          put_word(w);
+        std::string single = take_output();
+        int single_column = column_count;
+
+        std::string chars;
+        for (auto w : words) {
+          std::uint32_t c = bitgraph::word_characters(w);
+          for (unsigned i = 0; i < c >> 24; ++i)
+            chars += static_cast<char>(c >> (8 * i));
+        }
+        chars.append(line_copy, '?'); // readable, and never copied out
+        column_count = start;
+        word_run run = begin_words();
+        put_chars_in(run, reinterpret_cast<const unsigned char *>(chars.data()),
+                     chars.size() - line_copy);
+        end_words(run);
+        ASSERT_EQ(take_output(), single) << "start " << start << " n " << n;
+        ASSERT_EQ(column_count, single_column) << "start " << start << " n " << n;
+      }
+    }
+  }
+}
+
 TEST(WordEncoder, WhiteRunsEqualSingleZeroWords) {
   for (int start = 0; start <= 78; ++start) {
     for (std::size_t n : {1u, 2u, 75u, 76u, 77u, 200u, 1000u}) {

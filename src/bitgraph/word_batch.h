@@ -99,6 +99,71 @@ inline void put_words_in(word_run &run, const std::uint16_t *words, std::size_t 
   }
 }
 
+// Makes sure that size bytes (at most out_capacity) can be stored at run.pos.
+inline void reserve_in(word_run &run, std::size_t size) {
+  end_words(run);
+  out_reserve(size);
+  run = begin_words();
+}
+
+// put_chars_in copies each line as one block of this many bytes: a line
+// holds at most longest_line characters.
+constexpr std::size_t line_copy = 80;
+static_assert(line_copy >= bitgraph::longest_line);
+
+// The offset of the first last character (the one byte of a word below
+// 0x40) among the eight bytes at p.
+inline unsigned first_word_end(const unsigned char *p) {
+  std::uint64_t eight;
+  std::memcpy(&eight, p, 8);
+  std::uint64_t ends = ~eight & 0x4040404040404040u;
+  if constexpr (std::endian::native == std::endian::little)
+    return static_cast<unsigned>(std::countr_zero(ends)) / 8;
+  else
+    return static_cast<unsigned>(std::countl_zero(ends)) / 8;
+}
+
+// The same bytes as put_word_in for each word, given the words' characters
+// (n of them, whole words, as encode_words writes them): the line feeds are
+// put in a line at a time. A line ends with the first word that ends at or
+// past its (wrap_after + 1)th character, found with one load, and it is
+// copied as one block. chars must be readable for line_copy bytes past n,
+// and the output must have room for n + n / wrap_after + 1 + line_copy
+// bytes.
+inline void put_chars_in(word_run &run, const unsigned char *chars, std::size_t n) {
+  if (n == 0)
+    return;
+  unsigned char *out = run.pos;
+  std::size_t column = static_cast<std::size_t>(run.column);
+  constexpr std::size_t wrap_after = bitgraph::wrap_after;
+  if (column > wrap_after) {
+    *out++ = bitgraph::line_feed;
+    column = 0;
+  }
+  std::size_t pos = 0;
+  for (;;) {
+    // A word ending here or later brings the line past wrap_after.
+    std::size_t full_at = pos + wrap_after - column;
+    if (full_at >= n) {
+      std::memcpy(out, chars + pos, line_copy);
+      out += n - pos;
+      column += n - pos;
+      break;
+    }
+    std::size_t end = full_at + first_word_end(chars + full_at);
+    std::memcpy(out, chars + pos, line_copy);
+    out += end + 1 - pos;
+    column += end + 1 - pos;
+    pos = end + 1;
+    if (pos == n)
+      break;
+    *out++ = bitgraph::line_feed;
+    column = 0;
+  }
+  run.pos = out;
+  run.column = static_cast<int>(column);
+}
+
 // The same bytes as put_word_in(run, 0) n times: white space of a page
 // written a line at a time. A zero word is the single character '0', so from
 // a column c (at most wrap_after) the next wrap_after + 1 - c of them fit

@@ -1,6 +1,6 @@
 // The loops that vector code speeds up, one table of them per code path.
 //
-// Every path has the same four kernels. A kernel may stop early and report
+// Every path has the same kernels. A kernel may stop early and report
 // how far it got; the portable code, which is always built, finishes the
 // rest. So no wide kernel leans on a narrower one, and the portable kernels
 // below are the plain statement of what every path computes.
@@ -13,10 +13,13 @@
 #include <cstddef>
 #include <cstdint>
 
-enum class vector_path { portable, sse2, avx2 };
+enum class vector_path { portable, sse2, avx2, avx512 };
 
 constexpr vector_path all_vector_paths[] = {vector_path::portable, vector_path::sse2,
-                                            vector_path::avx2};
+                                            vector_path::avx2, vector_path::avx512};
+
+// Bytes past the characters of the last word that encode_words may write.
+constexpr std::size_t encode_slack = 64;
 
 // The 64 bytes of a block of a BitGraph stream, a bit per byte in each mask
 // (byte i in bit i).
@@ -42,11 +45,25 @@ struct kernel_table {
   std::size_t (*unpack_bits)(const unsigned char *packed, std::size_t n,
                              unsigned char *pixels);
 
-  // Converts leading whole blocks of '0' and '1' characters into pixel bytes
-  // (0 and 1) and stops before the first block that holds any other byte or
-  // that would run past size. Returns the number of bytes converted.
-  std::size_t (*digit_run)(const unsigned char *from, std::size_t size,
-                           unsigned char *to);
+  // Converts leading whole blocks of a plain raster: each '0' and '1' becomes
+  // a pixel byte (0 and 1) and white space (SP HT LF VT FF CR) is dropped.
+  // Stops before the first block that holds any other byte ('#' included) or
+  // that would run past size. Returns the number of bytes consumed and adds
+  // the pixel bytes written to *pixels. Stores only within to[0, consumed),
+  // so to may be from itself or lie before it.
+  std::size_t (*digit_run)(const unsigned char *from, std::size_t size, unsigned char *to,
+                           std::size_t *pixels);
+
+  // Writes the characters of the first words of n, with no line feeds, at
+  // chars: each word as its signed 16-bit value, the high character
+  // 0x40 + (magnitude >> 10) when the magnitude is at least 0x400, the middle
+  // 0x40 + ((magnitude >> 4) & 63) when it is at least 0x10, and the last
+  // 0x30 + (magnitude & 15), or 0x20 + (magnitude & 15) for a negative word.
+  // Returns the number of words done and adds the characters written to
+  // *length.
+  // May store up to encode_slack bytes past the characters written.
+  std::size_t (*encode_words)(const std::uint16_t *words, std::size_t n,
+                              unsigned char *chars, std::size_t *length);
 
   // Classifies the 64 bytes at p.
   block_masks (*classify_block)(const unsigned char *p);
@@ -71,6 +88,9 @@ void pack_words(const kernel_table &k, const unsigned char *pixels, std::size_t 
 void unpack_bits(const kernel_table &k, const unsigned char *packed, std::size_t n,
                  unsigned char *pixels);
 std::size_t digit_run(const kernel_table &k, const unsigned char *from, std::size_t size,
-                      unsigned char *to);
+                      unsigned char *to, std::size_t *pixels);
+// Returns the number of characters written.
+std::size_t encode_words(const kernel_table &k, const std::uint16_t *words, std::size_t n,
+                         unsigned char *chars);
 
 #endif

@@ -41,20 +41,53 @@ static std::size_t unpack_bits_portable(const unsigned char *packed, std::size_t
   return n;
 }
 
+static bool is_plain_space(unsigned char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A block with white space is compacted: each character is stored at the
+// next pixel's place, which is never after its own, and only a digit moves
+// that place on.
 static std::size_t digit_run_portable(const unsigned char *from, std::size_t size,
-                                      unsigned char *to) {
+                                      unsigned char *to, std::size_t *pixels) {
   constexpr std::size_t block = 16;
   std::size_t done = 0;
+  std::size_t written = 0;
   for (; done + block <= size; done += block) {
-    unsigned others = 0;
-    for (std::size_t i = 0; i < block; ++i)
-      others |= (from[done + i] | 1u) ^ '1';
-    if (others != 0)
+    bool others = false;
+    for (std::size_t i = 0; i < block; ++i) {
+      unsigned char c = from[done + i];
+      others |= (c | 1u) != '1' && !is_plain_space(c);
+    }
+    if (others)
       break;
-    for (std::size_t i = 0; i < block; ++i)
-      to[done + i] = static_cast<unsigned char>(from[done + i] - '0');
+    for (std::size_t i = 0; i < block; ++i) {
+      unsigned char c = from[done + i];
+      to[written] = static_cast<unsigned char>(c - '0');
+      written += (c | 1u) == '1';
+    }
   }
+  *pixels += written;
   return done;
+}
+
+// Characters of each word with a branch-free store: the high and middle
+// characters are always stored and kept only when the magnitude needs them.
+static std::size_t encode_words_portable(const std::uint16_t *words, std::size_t n,
+                                         unsigned char *chars, std::size_t *length) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned word = words[i];
+    unsigned negative = word >> 15;
+    unsigned magnitude = negative ? 0x10000 - word : word;
+    chars[at] = static_cast<unsigned char>(0x40 + (magnitude >> 10));
+    at += magnitude >= 0x400;
+    chars[at] = static_cast<unsigned char>(0x40 + ((magnitude >> 4) & 63));
+    at += magnitude >= 0x10;
+    chars[at++] = static_cast<unsigned char>((negative ? 0x20 : 0x30) + (magnitude & 15));
+  }
+  *length += at;
+  return n;
 }
 
 static block_masks classify_block_portable(const unsigned char *p) {
@@ -74,8 +107,9 @@ static block_masks classify_block_portable(const unsigned char *p) {
 }
 
 const kernel_table portable_kernels = {
-    vector_path::portable, "portable",         pack_words_portable,
-    unpack_bits_portable,  digit_run_portable, classify_block_portable,
+    vector_path::portable,   "portable",         pack_words_portable,
+    unpack_bits_portable,    digit_run_portable, encode_words_portable,
+    classify_block_portable,
 };
 
 void pack_words(const kernel_table &k, const unsigned char *pixels, std::size_t n,
@@ -91,7 +125,18 @@ void unpack_bits(const kernel_table &k, const unsigned char *packed, std::size_t
 }
 
 std::size_t digit_run(const kernel_table &k, const unsigned char *from, std::size_t size,
-                      unsigned char *to) {
-  std::size_t done = k.digit_run(from, size, to);
-  return done + digit_run_portable(from + done, size - done, to + done);
+                      unsigned char *to, std::size_t *pixels) {
+  std::size_t written = 0;
+  std::size_t done = k.digit_run(from, size, to, &written);
+  done += digit_run_portable(from + done, size - done, to + written, &written);
+  *pixels += written;
+  return done;
+}
+
+std::size_t encode_words(const kernel_table &k, const std::uint16_t *words, std::size_t n,
+                         unsigned char *chars) {
+  std::size_t length = 0;
+  std::size_t done = k.encode_words(words, n, chars, &length);
+  encode_words_portable(words + done, n - done, chars + length, &length);
+  return length;
 }

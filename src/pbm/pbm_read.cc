@@ -183,11 +183,13 @@ static bool read_plain_row(std::FILE *in, unsigned char *row, int cols,
         from = in_comment ? end : line_end + 1;
         continue;
       }
-      // Plain rasters are mostly long runs of digits, converted a block at
-      // a time.
-      std::size_t run = digit_run(k, from, static_cast<std::size_t>(end - from), to);
+      // Plain rasters are mostly long runs of digits and line breaks,
+      // converted a block at a time.
+      std::size_t pixels = 0;
+      std::size_t run =
+          digit_run(k, from, static_cast<std::size_t>(end - from), to, &pixels);
       from += run;
-      to += run;
+      to += pixels;
       if (from == end)
         break;
       unsigned char c = *from++;

@@ -26,6 +26,13 @@ inline void out_make_room() {
     out_drain();
 }
 
+// Makes sure at least size bytes (at most out_capacity) can be stored at
+// out_pos.
+inline void out_reserve(std::size_t size) {
+  if (static_cast<std::size_t>(out_limit + out_slack - out_pos) < size)
+    out_drain();
+}
+
 void out_write(const void *data, std::size_t size);
 
 // printf into the stream; the result must fit in out_slack bytes.

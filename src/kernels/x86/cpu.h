@@ -9,4 +9,8 @@
 
 bool cpu_has_avx2();
 
+// AVX-512 F, BW, VL, VBMI and VBMI2, and BMI2: what the AVX-512 kernels use
+// (Ice Lake, Zen 4 and later).
+bool cpu_has_avx512();
+
 #endif

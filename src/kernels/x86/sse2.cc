@@ -58,20 +58,41 @@ static std::size_t unpack_bits_sse2(const unsigned char *packed, std::size_t n,
   return i;
 }
 
+// A block of digits is converted as a whole; a block that also holds white
+// space is compacted a byte at a time.
 X86_TARGET("sse2")
 static std::size_t digit_run_sse2(const unsigned char *from, std::size_t size,
-                                  unsigned char *to) {
+                                  unsigned char *to, std::size_t *pixels) {
   const __m128i one = _mm_set1_epi8(1);
   const __m128i char_one = _mm_set1_epi8('1');
   const __m128i char_zero = _mm_set1_epi8('0');
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i below_tab = _mm_set1_epi8('\t' - 1);
+  const __m128i past_return = _mm_set1_epi8('\r' + 1);
   std::size_t done = 0;
+  std::size_t written = 0;
   for (; done + 16 <= size; done += 16) {
     __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + done));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(chars, one), char_one)) != 0xFFFF)
+    __m128i digits = _mm_cmpeq_epi8(_mm_or_si128(chars, one), char_one);
+    __m128i spaces = _mm_or_si128(_mm_cmpeq_epi8(chars, space),
+                                  _mm_and_si128(_mm_cmpgt_epi8(chars, below_tab),
+                                                _mm_cmplt_epi8(chars, past_return)));
+    unsigned digit_bits = static_cast<unsigned>(_mm_movemask_epi8(digits));
+    unsigned space_bits = static_cast<unsigned>(_mm_movemask_epi8(spaces));
+    if ((digit_bits | space_bits) != 0xFFFF)
       break;
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + done),
-                     _mm_sub_epi8(chars, char_zero));
+    if (space_bits == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(to + written),
+                       _mm_sub_epi8(chars, char_zero));
+      written += 16;
+      continue;
+    }
+    for (std::size_t i = 0; i < 16; ++i) {
+      to[written] = static_cast<unsigned char>(from[done + i] - '0');
+      written += (digit_bits >> i) & 1;
+    }
   }
+  *pixels += written;
   return done;
 }
 
@@ -101,9 +122,16 @@ static block_masks classify_block_sse2(const unsigned char *p) {
   return {last, line_feeds, ~(data | line_feeds)};
 }
 
+// No encoder of its own: without a byte shuffle, the portable one is as good.
+static std::size_t encode_words_sse2(const std::uint16_t *, std::size_t, unsigned char *,
+                                     std::size_t *) {
+  return 0;
+}
+
 static const kernel_table sse2_kernels = {
-    vector_path::sse2, "sse2",         pack_words_sse2,
-    unpack_bits_sse2,  digit_run_sse2, classify_block_sse2,
+    vector_path::sse2,   "sse2",         pack_words_sse2,
+    unpack_bits_sse2,    digit_run_sse2, encode_words_sse2,
+    classify_block_sse2,
 };
 
 const kernel_table *x86_sse2_kernels() {

@@ -7,5 +7,6 @@
 
 const kernel_table *x86_sse2_kernels();
 const kernel_table *x86_avx2_kernels();
+const kernel_table *x86_avx512_kernels();
 
 #endif

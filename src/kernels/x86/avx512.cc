@@ -1,0 +1,144 @@
+// The AVX-512 kernels: sixty-four bytes at a time, with byte masks. They need
+// the F, BW, VL, VBMI and VBMI2 sets (and BMI2 for pdep); see cpu.cc.
+//
+// (The maskz_ forms with a full mask below stand for the plain ones, which
+// make GCC 12 warn about an uninitialized operand inside the intrinsic.)
+#include "kernels/x86/cpu.h"
+#include "kernels/x86/x86_kernels.h"
+
+#include <immintrin.h>
+
+#include <cstring>
+
+#define AVX512_TARGET                                                                    \
+  X86_TARGET("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi2,popcnt")
+
+constexpr std::uint64_t all_bytes = ~std::uint64_t{0};
+
+// Four words from 64 pixel bytes: the bytes of each 16-pixel word are
+// reversed, so that one compare puts its first pixel in the top bit.
+AVX512_TARGET
+static std::size_t pack_words_avx512(const unsigned char *pixels, std::size_t n,
+                                     std::uint16_t *words) {
+  const __m512i reverse = _mm512_maskz_broadcast_i32x4(
+      0xFFFF, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+  const __m512i one = _mm512_set1_epi8(1);
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m512i v = _mm512_loadu_si512(pixels + 16 * i);
+    std::uint64_t four = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(v, reverse), one);
+    std::memcpy(words + i, &four, 8); // x86 is little-endian
+  }
+  return i;
+}
+
+// Eight packed bytes give 64 pixel bytes: each byte is copied to the eight
+// positions it covers, and each position tests its own bit.
+AVX512_TARGET
+static std::size_t unpack_bits_avx512(const unsigned char *packed, std::size_t n,
+                                      unsigned char *pixels) {
+  const __m512i spread = _mm512_set_epi64(
+      0x0707070707070707, 0x0606060606060606, 0x0505050505050505, 0x0404040404040404,
+      0x0303030303030303, 0x0202020202020202, 0x0101010101010101, 0x0000000000000000);
+  const __m512i bits = _mm512_set1_epi64(0x0102040810204080);
+  const __m512i one = _mm512_set1_epi8(1);
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(packed + i));
+    __m512i all =
+        _mm512_maskz_permutexvar_epi8(all_bytes, spread, _mm512_zextsi128_si512(eight));
+    __mmask64 black = _mm512_test_epi8_mask(all, bits);
+    _mm512_storeu_si512(pixels + 8 * i, _mm512_maskz_mov_epi8(black, one));
+  }
+  return i;
+}
+
+// Each block's digits are squeezed together past its white space with one
+// compress.
+AVX512_TARGET
+static std::size_t digit_run_avx512(const unsigned char *from, std::size_t size,
+                                    unsigned char *to, std::size_t *pixels) {
+  const __m512i one = _mm512_set1_epi8(1);
+  const __m512i char_one = _mm512_set1_epi8('1');
+  const __m512i char_zero = _mm512_set1_epi8('0');
+  const __m512i space = _mm512_set1_epi8(' ');
+  const __m512i tab = _mm512_set1_epi8('\t');
+  const __m512i controls = _mm512_set1_epi8('\r' - '\t');
+  std::size_t done = 0;
+  std::size_t written = 0;
+  for (; done + 64 <= size; done += 64) {
+    __m512i chars = _mm512_loadu_si512(from + done);
+    __mmask64 digits = _mm512_cmpeq_epi8_mask(_mm512_or_si512(chars, one), char_one);
+    __mmask64 spaces = _mm512_cmpeq_epi8_mask(chars, space) |
+                       _mm512_cmple_epu8_mask(_mm512_sub_epi8(chars, tab), controls);
+    if ((digits | spaces) != all_bytes)
+      break;
+    __m512i values =
+        _mm512_maskz_compress_epi8(digits, _mm512_sub_epi8(chars, char_zero));
+    _mm512_storeu_si512(to + written, values);
+    written += static_cast<std::size_t>(_mm_popcnt_u64(digits));
+  }
+  *pixels += written;
+  return done;
+}
+
+// Sixteen words at a time, each in a 4-byte slot: the high, middle and last
+// characters are bit fields of the magnitude, taken with one multishift, and
+// the characters a word has are kept with one compress.
+AVX512_TARGET
+static std::size_t encode_words_avx512(const std::uint16_t *words, std::size_t n,
+                                       unsigned char *chars, std::size_t *length) {
+  // slot bytes 0, 1, 2: magnitude bits from 10, 4 and 0 (of the low or high
+  // half of each quadword)
+  const __m512i fields = _mm512_set1_epi64(0x0020242A0000040A);
+  const __m512i field_bits = _mm512_set1_epi32(0x000F3F3F);
+  const __m512i bases = _mm512_set1_epi32(0x00304040);
+  const __m512i sixteen = _mm512_set1_epi8(0x10);
+  const __m256i middle_min = _mm256_set1_epi16(0x10);
+  const __m256i high_min = _mm256_set1_epi16(0x400);
+  constexpr std::uint64_t high_bytes = 0x1111111111111111;
+  constexpr std::uint64_t middle_bytes = 0x2222222222222222;
+  constexpr std::uint64_t last_bytes = 0x4444444444444444;
+  unsigned char *out = chars;
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(words + i));
+    __m256i m = _mm256_abs_epi16(w); // 0x8000 stays 0x8000, its own magnitude
+    __m512i slots = _mm512_maskz_multishift_epi64_epi8(
+        all_bytes, fields, _mm512_maskz_cvtepu16_epi32(0xFFFF, m));
+    slots = _mm512_add_epi8(_mm512_and_si512(slots, field_bits), bases);
+    std::uint64_t negative = _pdep_u64(_mm256_movepi16_mask(w), last_bytes);
+    slots = _mm512_mask_sub_epi8(slots, negative, slots, sixteen);
+    std::uint64_t keep = last_bytes |
+                         _pdep_u64(_mm256_cmpge_epu16_mask(m, middle_min), middle_bytes) |
+                         _pdep_u64(_mm256_cmpge_epu16_mask(m, high_min), high_bytes);
+    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, slots));
+    out += _mm_popcnt_u64(keep);
+  }
+  *length += static_cast<std::size_t>(out - chars);
+  return i;
+}
+
+// Last characters are 001xxxxx, digit characters 01xxxxxx.
+AVX512_TARGET
+static block_masks classify_block_avx512(const unsigned char *p) {
+  const __m512i v = _mm512_loadu_si512(p);
+  std::uint64_t last = _mm512_cmpeq_epi8_mask(
+      _mm512_and_si512(v, _mm512_set1_epi8(static_cast<char>(0xE0))),
+      _mm512_set1_epi8(0x20));
+  std::uint64_t digit = _mm512_cmpeq_epi8_mask(
+      _mm512_and_si512(v, _mm512_set1_epi8(static_cast<char>(0xC0))),
+      _mm512_set1_epi8(0x40));
+  std::uint64_t line_feeds = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(0x0A));
+  return {last, line_feeds, ~(last | digit | line_feeds)};
+}
+
+static const kernel_table avx512_kernels = {
+    vector_path::avx512,   "avx512",         pack_words_avx512,
+    unpack_bits_avx512,    digit_run_avx512, encode_words_avx512,
+    classify_block_avx512,
+};
+
+const kernel_table *x86_avx512_kernels() {
+  return cpu_has_avx512() ? &avx512_kernels : nullptr;
+}
