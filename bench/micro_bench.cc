@@ -65,7 +65,119 @@ void pack_row(benchmark::State &state) {
   }
   state.SetItemsProcessed(state.iterations() * cols);
 }
-BENCHMARK(pack_row)->ArgName("path")->DenseRange(0, 2);
+BENCHMARK(pack_row)->ArgName("path")->DenseRange(0, 3);
+
+// Unpacking a raw row of 20000 pixels, by each code path.
+void unpack_row(benchmark::State &state) {
+  const int cols = 20000;
+  std::mt19937 random(4);
+  std::vector<unsigned char> packed(cols / 8);
+  for (auto &b : packed)
+    b = static_cast<unsigned char>(random());
+  std::vector<unsigned char> pixels(cols);
+  const kernel_table *k = kernels_by(static_cast<vector_path>(state.range(0)));
+  if (k == nullptr) {
+    state.SkipWithError("path not available");
+    return;
+  }
+  for (auto _ : state) {
+    unpack_bits(*k, packed.data(), packed.size(), pixels.data());
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.SetItemsProcessed(state.iterations() * cols);
+}
+BENCHMARK(unpack_row)->ArgName("path")->DenseRange(0, 3);
+
+// The words of a row of 20000 pixels (1250 words) to the output, line feeds
+// included: a table lookup per word with the line test per word
+// (put_words_in), against each path's characters and the line pass
+// (encode_words and put_chars_in), on noise (kind 0) and on a sparse row
+// (kind 1).
+std::vector<std::uint16_t> row_words(int kind) {
+  auto row = kind == 0 ? noise_row(20000) : sparse_row(20000);
+  std::vector<std::uint16_t> words(20000 / 16);
+  pack_words(portable_kernels, row.data(), words.size(), words.data());
+  return words;
+}
+
+void words_by_table(benchmark::State &state) {
+  auto words = row_words(static_cast<int>(state.range(0)));
+  column_count = 0;
+  for (auto _ : state) {
+    word_run run = begin_words();
+    put_words_in(run, words.data(), words.size());
+    end_words(run);
+    out_discard();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(words.size()));
+}
+BENCHMARK(words_by_table)->ArgName("kind")->DenseRange(0, 1);
+
+void words_by_characters(benchmark::State &state) {
+  auto words = row_words(static_cast<int>(state.range(1)));
+  const kernel_table *k = kernels_by(static_cast<vector_path>(state.range(0)));
+  if (k == nullptr) {
+    state.SkipWithError("path not available");
+    return;
+  }
+  std::vector<unsigned char> chars(3 * words.size() + encode_slack + line_copy);
+  column_count = 0;
+  for (auto _ : state) {
+    std::size_t length = encode_words(*k, words.data(), words.size(), chars.data());
+    word_run run = begin_words();
+    put_chars_in(run, chars.data(), length);
+    end_words(run);
+    out_discard();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(words.size()));
+}
+BENCHMARK(words_by_characters)
+    ->ArgNames({"path", "kind"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
+
+// The characters alone, without the line pass.
+void characters_only(benchmark::State &state) {
+  auto words = row_words(static_cast<int>(state.range(1)));
+  const kernel_table *k = kernels_by(static_cast<vector_path>(state.range(0)));
+  if (k == nullptr) {
+    state.SkipWithError("path not available");
+    return;
+  }
+  std::vector<unsigned char> chars(3 * words.size() + encode_slack);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(encode_words(*k, words.data(), words.size(), chars.data()));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(words.size()));
+}
+BENCHMARK(characters_only)
+    ->ArgNames({"path", "kind"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
+
+// A plain raster of 70 digits to a line, by each path's digit kernel.
+void digit_rows(benchmark::State &state) {
+  std::string text;
+  std::mt19937 random(6);
+  for (int i = 0; i < 20000; ++i) {
+    text += static_cast<char>('0' + (random() & 1));
+    if (i % 70 == 69)
+      text += '\n';
+  }
+  std::vector<unsigned char> pixels(text.size());
+  const kernel_table *k = kernels_by(static_cast<vector_path>(state.range(0)));
+  if (k == nullptr) {
+    state.SkipWithError("path not available");
+    return;
+  }
+  auto from = reinterpret_cast<const unsigned char *>(text.data());
+  for (auto _ : state) {
+    std::size_t count = 0;
+    benchmark::DoNotOptimize(digit_run(*k, from, text.size(), pixels.data(), &count));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
+}
+BENCHMARK(digit_rows)->ArgName("path")->DenseRange(0, 3);
 
 // Packing and encoding a whole row, as the converter does per row.
 void put_noise_row(benchmark::State &state) {

@@ -5,6 +5,7 @@
 
 #include "bitgraph/format.h"
 #include "bitgraph/word_encoder.h"
+#include "kernels/kernels.h"
 #include "run/out_stream.h"
 
 #include <bit>

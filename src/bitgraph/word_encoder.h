@@ -14,12 +14,4 @@ extern int column_count;
 // word's characters.
 void put_word(unsigned word);
 
-// bitgraph::word_characters for every word, computed when the program is
-// compiled: the characters, first in the low byte, and their number in the
-// top byte.
-struct word_character_table {
-  std::uint32_t entry[65536];
-};
-extern const word_character_table word_table;
-
 #endif

@@ -69,6 +69,15 @@ struct kernel_table {
   block_masks (*classify_block)(const unsigned char *p);
 };
 
+// The characters of every word, as encode_words writes them, computed when
+// the program is compiled: first character in the low byte, their number in
+// the top byte. The portable encoder takes them from here, a lookup being
+// faster than working them out word by word.
+struct word_character_table {
+  std::uint32_t entry[65536];
+};
+extern const word_character_table word_table;
+
 // The table of the widest path this processor has, chosen on the first call.
 const kernel_table &kernels();
 

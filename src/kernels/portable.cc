@@ -1,6 +1,7 @@
 // The portable kernels: plain loops that every other path must match.
 #include "kernels/kernels.h"
 
+#include <bit>
 #include <cstring>
 
 unsigned pack_pixels(const unsigned char *pixels, int count) {
@@ -71,20 +72,42 @@ static std::size_t digit_run_portable(const unsigned char *from, std::size_t siz
   return done;
 }
 
-// Characters of each word with a branch-free store: the high and middle
-// characters are always stored and kept only when the magnitude needs them.
+// The characters of a word; see encode_words in kernels.h.
+static constexpr std::uint32_t characters_of(unsigned word) {
+  unsigned negative = word >> 15;
+  unsigned magnitude = negative ? 0x10000 - word : word;
+  std::uint32_t chars = 0;
+  unsigned count = 0;
+  if (magnitude >= 0x400)
+    chars |= (0x40 + (magnitude >> 10)) << (8 * count++);
+  if (magnitude >= 0x10)
+    chars |= (0x40 + ((magnitude >> 4) & 63)) << (8 * count++);
+  chars |= ((negative ? 0x20 : 0x30) + (magnitude & 15)) << (8 * count++);
+  return chars | count << 24;
+}
+
+static constexpr word_character_table make_word_table() {
+  word_character_table table{};
+  for (unsigned word = 0; word < 65536; ++word)
+    table.entry[word] = characters_of(word);
+  return table;
+}
+
+constexpr word_character_table word_table = make_word_table();
+
 static std::size_t encode_words_portable(const std::uint16_t *words, std::size_t n,
                                          unsigned char *chars, std::size_t *length) {
   std::size_t at = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    unsigned word = words[i];
-    unsigned negative = word >> 15;
-    unsigned magnitude = negative ? 0x10000 - word : word;
-    chars[at] = static_cast<unsigned char>(0x40 + (magnitude >> 10));
-    at += magnitude >= 0x400;
-    chars[at] = static_cast<unsigned char>(0x40 + ((magnitude >> 4) & 63));
-    at += magnitude >= 0x10;
-    chars[at++] = static_cast<unsigned char>((negative ? 0x20 : 0x30) + (magnitude & 15));
+    std::uint32_t entry = word_table.entry[words[i]];
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(chars + at, &entry, 4); // the fourth byte is overwritten or slack
+    } else {
+      chars[at] = static_cast<unsigned char>(entry);
+      chars[at + 1] = static_cast<unsigned char>(entry >> 8);
+      chars[at + 2] = static_cast<unsigned char>(entry >> 16);
+    }
+    at += entry >> 24;
   }
   *length += at;
   return n;
