@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -210,6 +212,86 @@ TEST(Kernels, BlockClassesEqualThePortable) {
       EXPECT_EQ((m.others >> i) & 1,
                 !bitgraph::is_data_char(b) && b != bitgraph::line_feed)
           << b;
+    }
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Blocks of words as a stream has them (one to three characters, line feeds
+// between some), each block starting at a word's first character, with some
+// words out of range: digits past 0x7FFF for a positive last character, and
+// the magnitudes 0 and past 0x8000 for a negative one. Every path gives the
+// portable words for every set of ends it is given (all of the block's, or
+// only the first ones), and the same verdict on the range.
+TEST(Kernels, BlockWordsEqualThePortable) {
+  std::mt19937 random(12);
+  const std::string odd_words[] = {"\x60\x40\x30", "\x7F\x7F\x3F", " ",
+                                   "\x60\x40\x21", "\x60\x40 ",    "\x40\x40 "};
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::string text(2, '\x3F'); // the bytes before the block: a word's end
+    while (text.size() < 2 + 64 + 3) {
+      if (random() % 40 == 0) {
+        text += odd_words[random() % 6];
+      } else {
+        unsigned w = random() & (0xFFFFu >> (random() % 17));
+        std::uint32_t c = bitgraph::word_characters(w);
+        for (unsigned i = 0; i < c >> 24; ++i)
+          text += static_cast<char>(c >> (8 * i));
+      }
+      if (random() % 8 == 0)
+        text += '\n';
+    }
+    auto p = reinterpret_cast<const unsigned char *>(text.data()) + 2;
+    block_masks m = portable_kernels.classify_block(p);
+    std::uint64_t digits = ~(m.ends | m.line_feeds | m.others);
+    std::uint64_t ends = m.ends & ~(std::uint64_t{1} << 63); // none in the last byte
+    for (int keep = static_cast<int>(random() % 70); keep < std::popcount(m.ends); ++keep)
+      ends &= ~(std::uint64_t{1} << (63 - std::countl_zero(ends)));
+    std::vector<std::uint16_t> expected(64);
+    std::uint32_t expected_range = 0;
+    std::size_t count =
+        portable_kernels.block_words(p, ends, digits, expected.data(), &expected_range);
+    ASSERT_EQ(count, static_cast<std::size_t>(std::popcount(ends)));
+    expected.resize(count);
+    for (vector_path path : all_vector_paths) {
+      const kernel_table *k = kernels_by(path);
+      if (k == nullptr)
+        continue;
+      std::vector<std::uint16_t> words(count + 1, 0xEEEE);
+      std::uint32_t range = 0;
+      ASSERT_EQ(block_words(*k, p, ends, digits, words.data(), &range), count)
+          << path_name(path);
+      EXPECT_EQ(words.back(), 0xEEEE) << path_name(path) << " stored past the words";
+      words.pop_back();
+      ASSERT_EQ(words, expected) << path_name(path);
+      ASSERT_EQ(range <= 0x7FFF, expected_range <= 0x7FFF) << path_name(path);
+    }
+  }
+}
+
+// The portable words are the format's: every word, with its characters at
+// every place in a block (bytes before it masked off as not digits).
+TEST(Kernels, PortableBlockWordsAreTheFormatsWords) {
+  for (unsigned w = 0; w < 65536; w += 1 + (w % 7)) {
+    std::uint32_t c = bitgraph::word_characters(w);
+    unsigned length = c >> 24;
+    for (unsigned at = 0; at + length <= 64; at += 13) {
+      unsigned char block[2 + 64 + 2] = {};
+      std::memset(block, 0x7F, sizeof block); // digits around the word
+      for (unsigned i = 0; i < length; ++i)
+        block[2 + at + i] = static_cast<unsigned char>(c >> (8 * i));
+      std::uint64_t digits = 0;
+      for (unsigned i = 0; i + 1 < length; ++i)
+        digits |= std::uint64_t{1} << (at + i);
+      std::uint64_t end = std::uint64_t{1} << (at + length - 1);
+      std::uint16_t word = 0;
+      std::uint32_t range = 0;
+      ASSERT_EQ(portable_kernels.block_words(block + 2, end, digits, &word, &range), 1u);
+      ASSERT_EQ(word, w) << "at " << at;
+      ASSERT_LE(range, 0x7FFFu);
     }
   }
 }

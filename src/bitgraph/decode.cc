@@ -204,25 +204,6 @@ bool bg_read_word(bg_reader *r, unsigned *word, bg_failure *f) {
   return true;
 }
 
-// The three bytes at p, first in the low byte (the fourth byte read is
-// ignored; the buffer has room past its data).
-static std::uint32_t load_three(const unsigned char *p) {
-  std::uint32_t x;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&x, p, 4);
-    return x & 0xFFFFFFu;
-  }
-  return p[0] | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16;
-}
-
-// Of the three bytes ending in a word's last character, those of the word,
-// by which of the two bytes before the last character are digit characters
-// (bit 0: the first, bit 1: the second). A digit without the second is the
-// previous word's.
-static constexpr std::uint32_t word_bytes[4] = {0xFF0000u, 0xFF0000u, 0xFFFF00u,
-                                                0xFFFFFFu};
-
 bool bg_read_words(bg_reader *r, std::uint16_t *words, std::size_t n, bg_failure *f) {
   constexpr int block_bytes = 64;
   const kernel_table &k = kernels();
@@ -246,25 +227,19 @@ bool bg_read_words(bg_reader *r, std::uint16_t *words, std::size_t n, bg_failure
       std::uint64_t ends = m.ends & ~(std::uint64_t{1} << (block_bytes - 1));
       if (stop != 0)
         ends &= (std::uint64_t{1} << __builtin_ctzll(stop)) - 1;
+      // No more words than are wanted: the ends past them wait.
+      if (n - i < block_bytes)
+        for (int extra = std::popcount(ends) - static_cast<int>(n - i); extra > 0;
+             --extra)
+          ends &= ~(std::uint64_t{1} << (63 - std::countl_zero(ends)));
       // A digit character belongs to the word of the next last character, so
       // the two bytes before each last character say how long its word is.
       std::uint64_t digits = ~(m.ends | m.line_feeds | m.others);
-      std::uint64_t two_before = digits << 2; // bit e: byte e-2, bit e+1: byte e-1
       std::size_t first = i;
-      int last_end = -1;
-      unsigned last_digits = 0;
+      int last_end = ends != 0 ? 63 - std::countl_zero(ends) : -1;
+      unsigned last_digits = last_end >= 0 ? (digits << 2 >> last_end) & 3 : 0;
       std::uint32_t magnitudes = 0; // every magnitude less one if negative, or-ed
-      for (; ends != 0 && i < n; ends &= ends - 1) {
-        int end = __builtin_ctzll(ends);
-        last_end = end;
-        last_digits = (two_before >> end) & 3;
-        // bytes end-2, end-1 and end, first in the low byte
-        std::uint32_t y = load_three(p + end - 2) & word_bytes[last_digits];
-        std::uint32_t magnitude = (y & 0x3F) << 10 | (y & 0x3F00) >> 4 | (y >> 16 & 0xF);
-        std::uint32_t negative = (~y >> 20) & 1; // last character below 0x30
-        magnitudes |= magnitude - negative;
-        words[i++] = static_cast<std::uint16_t>((magnitude ^ (0u - negative)) + negative);
-      }
+      i += block_words(k, p, ends, digits, words + i, &magnitudes);
       // What was consumed must hold no run of three digit characters, a line
       // feed only right after a last character, and only 16-bit words.
       std::uint64_t consumed = last_end >= 0 ? ~std::uint64_t{0} >> (63 - last_end) : 0;

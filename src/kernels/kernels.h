@@ -67,6 +67,20 @@ struct kernel_table {
 
   // Classifies the 64 bytes at p.
   block_masks (*classify_block)(const unsigned char *p);
+
+  // Decodes the words that end at the set bits of ends among the first 63 of
+  // the 64 bytes at p. A word is its last character (0x20-0x3F) with the digit characters
+  // (0x40-0x7F) right before it, up to two, as the bits of digits say; the
+  // bytes before p hold none of them, but p[-2] and p[-1] must be readable.
+  // The value is the magnitude (digits in base 64, then the last character's
+  // low four bits) for a last character from 0x30, and 0x10000 less it below.
+  // Stores the words, in order, at words (no more than there are ends) and
+  // returns how many; a path does all of them or none. Or-s into *magnitudes a value that
+  // is at most 0x7FFF when all those words are in range and more otherwise (the portable
+  // kernel: each word's magnitude, less one for a negative word).
+  std::size_t (*block_words)(const unsigned char *p, std::uint64_t ends,
+                             std::uint64_t digits, std::uint16_t *words,
+                             std::uint32_t *magnitudes);
 };
 
 // The characters of every word, as encode_words writes them, computed when
@@ -101,5 +115,9 @@ std::size_t digit_run(const kernel_table &k, const unsigned char *from, std::siz
 // Returns the number of characters written.
 std::size_t encode_words(const kernel_table &k, const std::uint16_t *words, std::size_t n,
                          unsigned char *chars);
+// Returns the number of words, one per set bit of ends.
+std::size_t block_words(const kernel_table &k, const unsigned char *p, std::uint64_t ends,
+                        std::uint64_t digits, std::uint16_t *words,
+                        std::uint32_t *magnitudes);
 
 #endif

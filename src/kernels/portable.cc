@@ -129,10 +129,42 @@ static block_masks classify_block_portable(const unsigned char *p) {
   return {ends, line_feeds, ~(data | line_feeds)};
 }
 
+// The three bytes at p, first in the low byte.
+static std::uint32_t load_three(const unsigned char *p) {
+  return p[0] | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16;
+}
+
+// Of the three bytes ending in a word's last character, those of the word,
+// by which of the two bytes before the last character are digit characters
+// (bit 0: the first, bit 1: the second). A digit without the second is the
+// previous word's.
+static constexpr std::uint32_t word_bytes[4] = {0xFF0000u, 0xFF0000u, 0xFFFF00u,
+                                                0xFFFFFFu};
+
+static std::size_t block_words_portable(const unsigned char *p, std::uint64_t ends,
+                                        std::uint64_t digits, std::uint16_t *words,
+                                        std::uint32_t *magnitudes) {
+  std::uint64_t two_before = digits << 2; // bit e: byte e-2, bit e+1: byte e-1
+  std::uint32_t all = 0;
+  std::size_t i = 0;
+  for (; ends != 0; ends &= ends - 1) {
+    int end = std::countr_zero(ends);
+    // bytes end-2, end-1 and end, first in the low byte
+    std::uint32_t y = load_three(p + end - 2) & word_bytes[(two_before >> end) & 3];
+    std::uint32_t magnitude = (y & 0x3F) << 10 | (y & 0x3F00) >> 4 | (y >> 16 & 0xF);
+    std::uint32_t negative = (~y >> 20) & 1; // last character below 0x30
+    all |= magnitude - negative;
+    words[i++] = static_cast<std::uint16_t>((magnitude ^ (0u - negative)) + negative);
+  }
+  *magnitudes |= all;
+  return i;
+}
+
 const kernel_table portable_kernels = {
-    vector_path::portable,   "portable",         pack_words_portable,
-    unpack_bits_portable,    digit_run_portable, encode_words_portable,
-    classify_block_portable,
+    vector_path::portable,   "portable",           pack_words_portable,
+    unpack_bits_portable,    digit_run_portable,   encode_words_portable,
+    classify_block_portable, block_words_portable,
 };
 
 void pack_words(const kernel_table &k, const unsigned char *pixels, std::size_t n,
@@ -162,4 +194,12 @@ std::size_t encode_words(const kernel_table &k, const std::uint16_t *words, std:
   std::size_t done = k.encode_words(words, n, chars, &length);
   encode_words_portable(words + done, n - done, chars + length, &length);
   return length;
+}
+
+std::size_t block_words(const kernel_table &k, const unsigned char *p, std::uint64_t ends,
+                        std::uint64_t digits, std::uint16_t *words,
+                        std::uint32_t *magnitudes) {
+  if (std::size_t done = k.block_words(p, ends, digits, words, magnitudes))
+    return done;
+  return block_words_portable(p, ends, digits, words, magnitudes);
 }

@@ -214,10 +214,17 @@ static block_masks classify_block_avx2(const unsigned char *p) {
   return {last, line_feeds, ~(data | line_feeds)};
 }
 
+// No block decoder: without a compress, gathering the words costs what the
+// portable one saves.
+static std::size_t block_words_avx2(const unsigned char *, std::uint64_t, std::uint64_t,
+                                    std::uint16_t *, std::uint32_t *) {
+  return 0;
+}
+
 static const kernel_table avx2_kernels = {
-    vector_path::avx2,   "avx2",         pack_words_avx2,
-    unpack_bits_avx2,    digit_run_avx2, encode_words_avx2,
-    classify_block_avx2,
+    vector_path::avx2,   "avx2",           pack_words_avx2,
+    unpack_bits_avx2,    digit_run_avx2,   encode_words_avx2,
+    classify_block_avx2, block_words_avx2,
 };
 
 const kernel_table *x86_avx2_kernels() {

@@ -133,10 +133,59 @@ static block_masks classify_block_avx512(const unsigned char *p) {
   return {last, line_feeds, ~(last | digit | line_feeds)};
 }
 
+// Thirty-two positions at a time, in 16-bit lanes: every position's word as
+// if a word ended there, from the byte itself and the two before it; then
+// the words that do end there are squeezed together with one compress.
+AVX512_TARGET
+static std::size_t block_words_avx512(const unsigned char *p, std::uint64_t ends,
+                                      std::uint64_t digits, std::uint16_t *words,
+                                      std::uint32_t *magnitudes) {
+  const __m512i low_four = _mm512_set1_epi16(0x0F);
+  const __m512i digit_bits = _mm512_set1_epi16(0x3F);
+  const __m512i positive_min = _mm512_set1_epi16(0x30);
+  const __m512i one = _mm512_set1_epi16(1);
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i in_range_max = _mm512_set1_epi16(0x7FFF);
+  std::uint64_t middle = digits << 1;        // byte e-1 is a digit
+  std::uint64_t high = middle & digits << 2; // and byte e-2 too
+  __mmask32 out_of_range = 0;
+  std::size_t count = 0;
+  for (int half = 0; half < 2; ++half) {
+    const unsigned char *at = p + 32 * half;
+    __mmask32 e = static_cast<__mmask32>(ends >> (32 * half));
+    __mmask32 m1 = static_cast<__mmask32>(middle >> (32 * half));
+    __mmask32 m2 = static_cast<__mmask32>(high >> (32 * half));
+    __m512i b0 = _mm512_maskz_cvtepu8_epi16(
+        ~0u, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at)));
+    __m512i b1 = _mm512_maskz_cvtepu8_epi16(
+        ~0u, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at - 1)));
+    __m512i b2 = _mm512_maskz_cvtepu8_epi16(
+        ~0u, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at - 2)));
+    __m512i m = _mm512_and_si512(b0, low_four);
+    m = _mm512_or_si512(m,
+                        _mm512_maskz_mov_epi16(
+                            m1, _mm512_slli_epi16(_mm512_and_si512(b1, digit_bits), 4)));
+    m = _mm512_or_si512(m,
+                        _mm512_maskz_mov_epi16(
+                            m2, _mm512_slli_epi16(_mm512_and_si512(b2, digit_bits), 10)));
+    __mmask32 negative = _mm512_cmplt_epu16_mask(b0, positive_min);
+    out_of_range |= _mm512_mask_cmpgt_epu16_mask(
+        e, _mm512_mask_sub_epi16(m, negative, m, one), in_range_max);
+    __m512i word = _mm512_mask_sub_epi16(m, negative, zero, m);
+    std::size_t k = static_cast<std::size_t>(_mm_popcnt_u32(e));
+    _mm512_mask_storeu_epi16(words + count,
+                             static_cast<__mmask32>((std::uint64_t{1} << k) - 1),
+                             _mm512_maskz_compress_epi16(e, word));
+    count += k;
+  }
+  *magnitudes |= out_of_range != 0 ? 0x8000 : 0;
+  return count;
+}
+
 static const kernel_table avx512_kernels = {
-    vector_path::avx512,   "avx512",         pack_words_avx512,
-    unpack_bits_avx512,    digit_run_avx512, encode_words_avx512,
-    classify_block_avx512,
+    vector_path::avx512,   "avx512",           pack_words_avx512,
+    unpack_bits_avx512,    digit_run_avx512,   encode_words_avx512,
+    classify_block_avx512, block_words_avx512,
 };
 
 const kernel_table *x86_avx512_kernels() {

@@ -128,10 +128,16 @@ static std::size_t encode_words_sse2(const std::uint16_t *, std::size_t, unsigne
   return 0;
 }
 
+// No block decoder of its own either: the portable one does a word at a time.
+static std::size_t block_words_sse2(const unsigned char *, std::uint64_t, std::uint64_t,
+                                    std::uint16_t *, std::uint32_t *) {
+  return 0;
+}
+
 static const kernel_table sse2_kernels = {
-    vector_path::sse2,   "sse2",         pack_words_sse2,
-    unpack_bits_sse2,    digit_run_sse2, encode_words_sse2,
-    classify_block_sse2,
+    vector_path::sse2,   "sse2",           pack_words_sse2,
+    unpack_bits_sse2,    digit_run_sse2,   encode_words_sse2,
+    classify_block_sse2, block_words_sse2,
 };
 
 const kernel_table *x86_sse2_kernels() {
