@@ -12,9 +12,11 @@ static long image_rows = 0;
 static long next_row = 0;
 
 // Standard input is read in blocks of this buffer's size rather than stdio's
-// default of a page: far fewer system calls on a large image. The buffer is
-// ours because glibc keeps its default size when setvbuf gets no buffer.
-static char input_buffer[std::size_t{1} << 20];
+// default of a page: far fewer system calls on a large image. A larger one
+// saves no more calls than it costs in page faults and cache misses (see
+// bench/run_bench.sh). The buffer is ours because glibc keeps its default
+// size when setvbuf gets no buffer.
+static char input_buffer[std::size_t{1} << 17];
 
 static const char usage_text[] =
     "Usage: pbm2bitgraph [CODE] [A B] < image.pbm > image.bg\n"
