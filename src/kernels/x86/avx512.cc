@@ -29,6 +29,13 @@ static std::size_t pack_words_avx512(const unsigned char *pixels, std::size_t n,
     std::uint64_t four = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(v, reverse), one);
     std::memcpy(words + i, &four, 8); // x86 is little-endian
   }
+  if (std::size_t rest = n - i) { // one to three words, with masked loads
+    __m512i v =
+        _mm512_maskz_loadu_epi8((std::uint64_t{1} << (16 * rest)) - 1, pixels + 16 * i);
+    std::uint64_t four = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(v, reverse), one);
+    std::memcpy(words + i, &four, 2 * rest);
+    i = n;
+  }
   return i;
 }
 
@@ -49,6 +56,16 @@ static std::size_t unpack_bits_avx512(const unsigned char *packed, std::size_t n
         _mm512_maskz_permutexvar_epi8(all_bytes, spread, _mm512_zextsi128_si512(eight));
     __mmask64 black = _mm512_test_epi8_mask(all, bits);
     _mm512_storeu_si512(pixels + 8 * i, _mm512_maskz_mov_epi8(black, one));
+  }
+  if (std::size_t rest = n - i) { // one to seven bytes, with masked loads and stores
+    __m128i eight =
+        _mm_maskz_loadu_epi8(static_cast<__mmask16>((1u << rest) - 1), packed + i);
+    __m512i all =
+        _mm512_maskz_permutexvar_epi8(all_bytes, spread, _mm512_zextsi128_si512(eight));
+    __mmask64 black = _mm512_test_epi8_mask(all, bits);
+    _mm512_mask_storeu_epi8(pixels + 8 * i, (std::uint64_t{1} << (8 * rest)) - 1,
+                            _mm512_maskz_mov_epi8(black, one));
+    i = n;
   }
   return i;
 }
@@ -100,9 +117,10 @@ static std::size_t encode_words_avx512(const std::uint16_t *words, std::size_t n
   constexpr std::uint64_t middle_bytes = 0x2222222222222222;
   constexpr std::uint64_t last_bytes = 0x4444444444444444;
   unsigned char *out = chars;
-  std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(words + i));
+  for (std::size_t i = 0; i < n; i += 16) {
+    // the last few words with a masked load, the others kept out below
+    __mmask16 valid = n - i >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << (n - i)) - 1);
+    __m256i w = _mm256_maskz_loadu_epi16(valid, words + i);
     __m256i m = _mm256_abs_epi16(w); // 0x8000 stays 0x8000, its own magnitude
     __m512i slots = _mm512_maskz_multishift_epi64_epi8(
         all_bytes, fields, _mm512_maskz_cvtepu16_epi32(0xFFFF, m));
@@ -112,11 +130,13 @@ static std::size_t encode_words_avx512(const std::uint16_t *words, std::size_t n
     std::uint64_t keep = last_bytes |
                          _pdep_u64(_mm256_cmpge_epu16_mask(m, middle_min), middle_bytes) |
                          _pdep_u64(_mm256_cmpge_epu16_mask(m, high_min), high_bytes);
+    keep &=
+        _pdep_u64(valid, 0x1111111111111111) * 0xF; // the four bytes of each valid word
     _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, slots));
     out += _mm_popcnt_u64(keep);
   }
   *length += static_cast<std::size_t>(out - chars);
-  return i;
+  return n;
 }
 
 // Last characters are 001xxxxx, digit characters 01xxxxxx.
