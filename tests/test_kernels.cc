@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <random>
@@ -292,6 +293,79 @@ TEST(Kernels, PortableBlockWordsAreTheFormatsWords) {
       ASSERT_EQ(portable_kernels.block_words(block + 2, end, digits, &word, &range), 1u);
       ASSERT_EQ(word, w) << "at " << at;
       ASSERT_LE(range, 0x7FFFu);
+    }
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Runs of words on every path, over streams made from known words, some with
+// a fault (an other byte, a line feed where none may stand, a word out of
+// range, three digits): each path's run gives a prefix of the words, ends
+// right after a word, counts the line feeds it consumed, never consumes a
+// fault, and on a stream without one makes progress.
+TEST(Kernels, WordRunsArePrefixesOfTheStream) {
+  std::mt19937 random(13);
+  const std::string faults[] = {
+      "\x1B", "\n\n", "\x60\x40\x30", "\x40\x40\x40\x30", "\x40\n\x30", "\x80", " "};
+  for (int trial = 0; trial < 2000; ++trial) {
+    std::string text(2, '\x3F'); // before the data: a word's end
+    std::vector<std::uint16_t> expected;
+    std::vector<std::size_t> ends;  // offset past each word, from the data
+    std::vector<std::size_t> feeds; // offset of each line feed
+    std::size_t fault_at = std::string::npos;
+    const std::size_t length = 64 + random() % 400;
+    while (text.size() - 2 < length) {
+      if (fault_at == std::string::npos && random() % 150 == 0) {
+        fault_at = text.size() - 2;
+        text += faults[random() % 7];
+        continue;
+      }
+      unsigned w = random() & (0xFFFFu >> (random() % 17));
+      std::uint32_t c = bitgraph::word_characters(w);
+      for (unsigned i = 0; i < c >> 24; ++i)
+        text += static_cast<char>(c >> (8 * i));
+      expected.push_back(static_cast<std::uint16_t>(w));
+      ends.push_back(text.size() - 2);
+      if (random() % 20 == 0) {
+        feeds.push_back(text.size() - 2);
+        text += '\n';
+      }
+    }
+    const bool after_word = random() % 2 == 0;
+    auto p = reinterpret_cast<const unsigned char *>(text.data()) + 2;
+    const std::size_t size = text.size() - 2;
+    const std::size_t n = random() % 3 == 0 ? random() % 40 + 1 : 1000;
+    for (vector_path path : all_vector_paths) {
+      const kernel_table *k = kernels_by(path);
+      if (k == nullptr)
+        continue;
+      std::vector<std::uint16_t> words(n + 1, 0xEEEE);
+      block_run run;
+      std::size_t got = run_words(*k, p, size, after_word, words.data(), n, &run);
+      ASSERT_LE(got, n) << path_name(path);
+      EXPECT_EQ(words[n], 0xEEEE) << path_name(path) << " stored past n words";
+      ASSERT_EQ(run.words, got) << path_name(path);
+      if (got == 0) {
+        EXPECT_TRUE(fault_at != std::string::npos && fault_at < 64) << path_name(path);
+        continue;
+      }
+      ASSERT_LE(got, expected.size()) << path_name(path);
+      ASSERT_TRUE(std::equal(words.begin(), words.begin() + static_cast<long>(got),
+                             expected.begin()))
+          << path_name(path);
+      ASSERT_EQ(run.bytes, ends[got - 1]) << path_name(path);
+      ASSERT_LE(run.bytes, fault_at) << path_name(path);
+      std::size_t start = got > 1 ? ends[got - 2] : 0;
+      std::size_t feeds_in = static_cast<std::size_t>(std::count_if(
+          feeds.begin(), feeds.end(), [&](std::size_t f) { return f < run.bytes; }));
+      ASSERT_EQ(run.line_feeds, feeds_in) << path_name(path);
+      bool feed_first = std::count(feeds.begin(), feeds.end(), start) > 0;
+      ASSERT_EQ(static_cast<std::size_t>(run.last_length),
+                run.bytes - start - (feed_first ? 1 : 0))
+          << path_name(path);
     }
   }
 }

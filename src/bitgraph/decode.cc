@@ -205,63 +205,26 @@ bool bg_read_word(bg_reader *r, unsigned *word, bg_failure *f) {
 }
 
 bool bg_read_words(bg_reader *r, std::uint16_t *words, std::size_t n, bg_failure *f) {
-  constexpr int block_bytes = 64;
+  constexpr std::size_t block_bytes = 64;
   const kernel_table &k = kernels();
   std::size_t i = 0;
   while (i < n) {
+    // Runs of well-formed words a block at a time (see run_words), as far as
+    // the buffer goes.
     fill(r, block_bytes);
     if (r->end - r->pos >= block_bytes) {
-      // The words and line feeds of this block up to the first byte that
-      // needs the byte-by-byte reader: any other byte, and a line feed that
-      // is not followed by a data character (or whose next byte is past the
-      // block). A word runs from the byte after the previous word or line
-      // feed to its own last character; its (up to) three bytes ending there,
-      // with the bytes before the word masked off, line up as high digit,
-      // middle digit, last character.
-      const unsigned char *p = r->buf + r->pos;
-      block_masks m = k.classify_block(p);
-      std::uint64_t stop = m.others | (m.line_feeds & ((m.others | m.line_feeds) >> 1)) |
-                           (m.line_feeds & (std::uint64_t{1} << (block_bytes - 1)));
-      // (A word ending in the block's last byte waits for the next block:
-      // two_before below has no bit for the byte before it.)
-      std::uint64_t ends = m.ends & ~(std::uint64_t{1} << (block_bytes - 1));
-      if (stop != 0)
-        ends &= (std::uint64_t{1} << __builtin_ctzll(stop)) - 1;
-      // No more words than are wanted: the ends past them wait.
-      if (n - i < block_bytes)
-        for (int extra = std::popcount(ends) - static_cast<int>(n - i); extra > 0;
-             --extra)
-          ends &= ~(std::uint64_t{1} << (63 - std::countl_zero(ends)));
-      // A digit character belongs to the word of the next last character, so
-      // the two bytes before each last character say how long its word is.
-      std::uint64_t digits = ~(m.ends | m.line_feeds | m.others);
-      std::size_t first = i;
-      int last_end = ends != 0 ? 63 - std::countl_zero(ends) : -1;
-      unsigned last_digits = last_end >= 0 ? (digits << 2 >> last_end) & 3 : 0;
-      std::uint32_t magnitudes = 0; // every magnitude less one if negative, or-ed
-      i += block_words(k, p, ends, digits, words + i, &magnitudes);
-      // What was consumed must hold no run of three digit characters, a line
-      // feed only right after a last character, and only 16-bit words.
-      std::uint64_t consumed = last_end >= 0 ? ~std::uint64_t{0} >> (63 - last_end) : 0;
-      std::uint64_t word_before = m.ends << 1 | std::uint64_t{r->after_word};
-      std::uint64_t own_digits = digits & consumed;
-      bool valid = (own_digits & own_digits >> 1 & own_digits >> 2) == 0 &&
-                   (m.line_feeds & consumed & ~word_before) == 0 &&
-                   magnitudes <= bitgraph::max_positive_magnitude;
-      if (valid && i > first) {
-        int last_length = 1 + static_cast<int>((last_digits >> 1) << (last_digits & 1));
-        r->word_start =
-            r->base + static_cast<long long>(r->pos) + last_end - last_length + 1;
-        r->pos += static_cast<std::size_t>(last_end + 1);
-        r->words += static_cast<long long>(i - first);
-        // (at most one or two: a loop is cheaper than a popcount call
-        // on processors without the instruction)
-        for (std::uint64_t lf = m.line_feeds & consumed; lf != 0; lf &= lf - 1)
-          ++r->line_feeds;
+      block_run run;
+      std::size_t got = run_words(k, r->buf + r->pos, r->end - r->pos, r->after_word,
+                                  words + i, n - i, &run);
+      if (got > 0) {
+        r->pos += run.bytes;
+        r->word_start = r->base + static_cast<long long>(r->pos) - run.last_length;
+        r->words += static_cast<long long>(got);
+        r->line_feeds += static_cast<long long>(run.line_feeds);
         r->after_word = true;
+        i += got;
         continue;
       }
-      i = first; // the byte-by-byte reader finds what is wrong
     }
     // A line feed, the terminator, the end of the input or an error.
     unsigned word = 0;

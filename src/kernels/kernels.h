@@ -29,6 +29,14 @@ struct block_masks {
   std::uint64_t others;     // neither data characters (0x20-0x7F) nor line feeds
 };
 
+// How far a run of blocks of a BitGraph stream got (see run_words).
+struct block_run {
+  std::size_t bytes = 0;      // consumed, up to the last word's last character
+  std::size_t words = 0;      // decoded
+  std::size_t line_feeds = 0; // among the bytes consumed
+  int last_length = 0;        // the last word's characters
+};
+
 struct kernel_table {
   vector_path path;
   const char *name;
@@ -81,6 +89,20 @@ struct kernel_table {
   std::size_t (*block_words)(const unsigned char *p, std::uint64_t ends,
                              std::uint64_t digits, std::uint16_t *words,
                              std::uint32_t *magnitudes);
+
+  // Decodes the leading words of a stream's data at p (which starts right
+  // after a word when after_word, else at a word's first character), up to
+  // n, a block of 64 bytes at a time while 64 bytes of size remain. Stops
+  // at the end of a word before anything the byte-by-byte reader must see:
+  // a byte that is neither a data character nor a line feed, a line feed
+  // that does not stand between two words, more than two digit characters
+  // in a word, a word out of the 16-bit range. Where exactly it stops
+  // differs by path (the portable one: before a block's last byte, and at
+  // the first block with such a byte; see stream_block.h). Returns the
+  // number of words and adds to *run what they took; may store up to n
+  // words. p[-2] and p[-1] must be readable.
+  std::size_t (*run_words)(const unsigned char *p, std::size_t size, bool after_word,
+                           std::uint16_t *words, std::size_t n, block_run *run);
 };
 
 // The characters of every word, as encode_words writes them, computed when
@@ -115,9 +137,21 @@ std::size_t digit_run(const kernel_table &k, const unsigned char *from, std::siz
 // Returns the number of characters written.
 std::size_t encode_words(const kernel_table &k, const std::uint16_t *words, std::size_t n,
                          unsigned char *chars);
-// Returns the number of words, one per set bit of ends.
-std::size_t block_words(const kernel_table &k, const unsigned char *p, std::uint64_t ends,
-                        std::uint64_t digits, std::uint16_t *words,
-                        std::uint32_t *magnitudes);
+// Returns the number of words done; *run says how far they went. The blocks
+// after the kernel's are done with the path's classify_block and
+// block_words.
+std::size_t run_words(const kernel_table &k, const unsigned char *p, std::size_t size,
+                      bool after_word, std::uint16_t *words, std::size_t n,
+                      block_run *run);
+
+// Returns the number of words, one per set bit of ends. (Inline: it runs
+// once per block of a stream.)
+inline std::size_t block_words(const kernel_table &k, const unsigned char *p,
+                               std::uint64_t ends, std::uint64_t digits,
+                               std::uint16_t *words, std::uint32_t *magnitudes) {
+  if (std::size_t done = k.block_words(p, ends, digits, words, magnitudes))
+    return done;
+  return portable_kernels.block_words(p, ends, digits, words, magnitudes);
+}
 
 #endif

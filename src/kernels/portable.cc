@@ -1,6 +1,8 @@
 // The portable kernels: plain loops that every other path must match.
 #include "kernels/kernels.h"
 
+#include "kernels/stream_block.h"
+
 #include <bit>
 #include <cstring>
 
@@ -161,10 +163,41 @@ static std::size_t block_words_portable(const unsigned char *p, std::uint64_t en
   return i;
 }
 
+// The blocks of a run, each classified and decoded by the path's kernels.
+static std::size_t run_words_by_blocks(const kernel_table &k, const unsigned char *p,
+                                       std::size_t size, bool after_word,
+                                       std::uint16_t *words, std::size_t n,
+                                       block_run *run) {
+  std::size_t bytes = 0;
+  std::size_t done = 0;
+  while (size - bytes >= 64 && done < n) {
+    const unsigned char *q = p + bytes;
+    block_masks m = k.classify_block(q);
+    block_plan plan = plan_block(m, n - done);
+    if (plan.last_end < 0)
+      break;
+    std::uint32_t magnitudes = 0;
+    std::size_t got =
+        block_words(k, q, plan.ends, plan.digits, words + done, &magnitudes);
+    if (!block_is_well_formed(m, plan, after_word, magnitudes))
+      break;
+    block_run before = *run;
+    add_block(run, m, plan, got);
+    bytes += run->bytes - before.bytes;
+    done += got;
+    after_word = true;
+  }
+  return done;
+}
+
+static std::size_t run_words_portable(const unsigned char *p, std::size_t size,
+                                      bool after_word, std::uint16_t *words,
+                                      std::size_t n, block_run *run);
+
 const kernel_table portable_kernels = {
     vector_path::portable,   "portable",           pack_words_portable,
     unpack_bits_portable,    digit_run_portable,   encode_words_portable,
-    classify_block_portable, block_words_portable,
+    classify_block_portable, block_words_portable, run_words_portable,
 };
 
 void pack_words(const kernel_table &k, const unsigned char *pixels, std::size_t n,
@@ -196,10 +229,20 @@ std::size_t encode_words(const kernel_table &k, const std::uint16_t *words, std:
   return length;
 }
 
-std::size_t block_words(const kernel_table &k, const unsigned char *p, std::uint64_t ends,
-                        std::uint64_t digits, std::uint16_t *words,
-                        std::uint32_t *magnitudes) {
-  if (std::size_t done = k.block_words(p, ends, digits, words, magnitudes))
-    return done;
-  return block_words_portable(p, ends, digits, words, magnitudes);
+static std::size_t run_words_portable(const unsigned char *p, std::size_t size,
+                                      bool after_word, std::uint16_t *words,
+                                      std::size_t n, block_run *run) {
+  return run_words_by_blocks(portable_kernels, p, size, after_word, words, n, run);
+}
+
+std::size_t run_words(const kernel_table &k, const unsigned char *p, std::size_t size,
+                      bool after_word, std::uint16_t *words, std::size_t n,
+                      block_run *run) {
+  std::size_t start = run->bytes;
+  std::size_t done = k.run_words(p, size, after_word, words, n, run);
+  std::size_t bytes = run->bytes - start;
+  if (done > 0)
+    after_word = true;
+  return done + run_words_by_blocks(k, p + bytes, size - bytes, after_word, words + done,
+                                    n - done, run);
 }

@@ -13,15 +13,19 @@ namespace {
 struct raw_writer {
   void begin_row() {}
   void words(const std::uint16_t *w, std::size_t n) {
+    constexpr std::size_t most_words = 1024;
     for (std::size_t i = 0; i < n;) {
-      out_make_room();
-      std::size_t batch = std::min(n - i, out_slack / 2);
+      std::size_t batch = std::min(n - i, most_words);
+      out_reserve(2 * batch);
       unsigned char *p = out_pos;
-      for (std::size_t k = 0; k < batch; ++k, ++i) {
-        p[2 * k] = static_cast<unsigned char>(w[i] >> 8);
-        p[2 * k + 1] = static_cast<unsigned char>(w[i]);
+      const std::uint16_t *from = w + i;
+      // (a plain loop, which the compiler turns into vector byte swaps)
+      for (std::size_t k = 0; k < batch; ++k) {
+        p[2 * k] = static_cast<unsigned char>(from[k] >> 8);
+        p[2 * k + 1] = static_cast<unsigned char>(from[k]);
       }
       out_pos = p + 2 * batch;
+      i += batch;
     }
   }
   void last_word(unsigned w, int pixels) {

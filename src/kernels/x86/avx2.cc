@@ -221,10 +221,16 @@ static std::size_t block_words_avx2(const unsigned char *, std::uint64_t, std::u
   return 0;
 }
 
+// The blocks of a run are left to the shared loop, with this path's classes.
+static std::size_t run_words_avx2(const unsigned char *, std::size_t, bool,
+                                  std::uint16_t *, std::size_t, block_run *) {
+  return 0;
+}
+
 static const kernel_table avx2_kernels = {
     vector_path::avx2,   "avx2",           pack_words_avx2,
     unpack_bits_avx2,    digit_run_avx2,   encode_words_avx2,
-    classify_block_avx2, block_words_avx2,
+    classify_block_avx2, block_words_avx2, run_words_avx2,
 };
 
 const kernel_table *x86_avx2_kernels() {

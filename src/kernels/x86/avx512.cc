@@ -153,22 +153,22 @@ static block_masks classify_block_avx512(const unsigned char *p) {
   return {last, line_feeds, ~(last | digit | line_feeds)};
 }
 
-// Thirty-two positions at a time, in 16-bit lanes: every position's word as
-// if a word ended there, from the byte itself and the two before it; then
-// the words that do end there are squeezed together with one compress.
-AVX512_TARGET
-static std::size_t block_words_avx512(const unsigned char *p, std::uint64_t ends,
-                                      std::uint64_t digits, std::uint16_t *words,
-                                      std::uint32_t *magnitudes) {
+// The words that end at the set bits of ends among the 64 bytes at p, where
+// middle and high say which positions have a digit character one byte, and
+// one and two bytes, before them. Thirty-two positions at a time, in 16-bit
+// lanes: every position's word as if a word ended there, from the byte
+// itself and the two before it; then the words that do end there are
+// squeezed together with one compress. Returns the number of words; sets
+// bits of *out_of_range for words past the 16-bit range.
+AVX512_TARGET __attribute__((always_inline)) static inline std::size_t
+words_at_ends(const unsigned char *p, std::uint64_t ends, std::uint64_t middle,
+              std::uint64_t high, std::uint16_t *words, __mmask32 *out_of_range) {
   const __m512i low_four = _mm512_set1_epi16(0x0F);
   const __m512i digit_bits = _mm512_set1_epi16(0x3F);
   const __m512i positive_min = _mm512_set1_epi16(0x30);
   const __m512i one = _mm512_set1_epi16(1);
   const __m512i zero = _mm512_setzero_si512();
   const __m512i in_range_max = _mm512_set1_epi16(0x7FFF);
-  std::uint64_t middle = digits << 1;        // byte e-1 is a digit
-  std::uint64_t high = middle & digits << 2; // and byte e-2 too
-  __mmask32 out_of_range = 0;
   std::size_t count = 0;
   for (int half = 0; half < 2; ++half) {
     const unsigned char *at = p + 32 * half;
@@ -189,7 +189,7 @@ static std::size_t block_words_avx512(const unsigned char *p, std::uint64_t ends
                         _mm512_maskz_mov_epi16(
                             m2, _mm512_slli_epi16(_mm512_and_si512(b2, digit_bits), 10)));
     __mmask32 negative = _mm512_cmplt_epu16_mask(b0, positive_min);
-    out_of_range |= _mm512_mask_cmpgt_epu16_mask(
+    *out_of_range |= _mm512_mask_cmpgt_epu16_mask(
         e, _mm512_mask_sub_epi16(m, negative, m, one), in_range_max);
     __m512i word = _mm512_mask_sub_epi16(m, negative, zero, m);
     std::size_t k = static_cast<std::size_t>(_mm_popcnt_u32(e));
@@ -198,14 +198,89 @@ static std::size_t block_words_avx512(const unsigned char *p, std::uint64_t ends
                              _mm512_maskz_compress_epi16(e, word));
     count += k;
   }
+  return count;
+}
+
+AVX512_TARGET
+static std::size_t block_words_avx512(const unsigned char *p, std::uint64_t ends,
+                                      std::uint64_t digits, std::uint16_t *words,
+                                      std::uint32_t *magnitudes) {
+  std::uint64_t middle = digits << 1; // byte e-1 is a digit
+  __mmask32 out_of_range = 0;
+  std::size_t count =
+      words_at_ends(p, ends, middle, middle & digits << 2, words, &out_of_range);
   *magnitudes |= out_of_range != 0 ? 0x8000 : 0;
   return count;
+}
+
+// Blocks at fixed steps of 64 bytes, not from word end to word end as the
+// shared loop goes: the next block's address does not wait for this one's
+// last word end, so blocks overlap in the processor. What a word needs from
+// the block before (its digits, a word end before a line feed) is carried
+// in masks. The run stops before the first block with anything the
+// byte-by-byte reader must see, ending at the last word end before it.
+AVX512_TARGET
+static std::size_t run_words_avx512(const unsigned char *p, std::size_t size,
+                                    bool after_word, std::uint16_t *words, std::size_t n,
+                                    block_run *run) {
+  std::uint64_t before_digits =
+      0; // the block before: its digits, word ends and line feeds
+  std::uint64_t before_ends = std::uint64_t{after_word} << 63;
+  std::uint64_t before_feeds = 0;
+  std::size_t done = 0;
+  std::size_t line_feeds = 0;
+  std::size_t last_end = 0;          // past the last word decoded, from p
+  std::uint64_t feeds_after_end = 0; // line feeds of the last block past it
+  std::uint64_t last_word_digits = 0;
+  for (std::size_t at = 0; at + 64 <= size && done < n; at += 64) {
+    block_masks m = classify_block_avx512(p + at);
+    std::uint64_t digits = ~(m.ends | m.line_feeds | m.others);
+    std::uint64_t middle = digits << 1 | before_digits >> 63; // byte e-1 is a digit
+    std::uint64_t high = middle & (digits << 2 | before_digits >> 62);
+    std::uint64_t feed_after_end = m.ends << 1 | before_ends >> 63;
+    std::uint64_t feed_before = m.line_feeds << 1 | before_feeds >> 63;
+    // other bytes, three digits in a row, a line feed not after a word or
+    // followed by another
+    std::uint64_t irregular = m.others | (digits & high) |
+                              (m.line_feeds & ~feed_after_end) |
+                              (m.line_feeds & feed_before);
+    std::uint64_t ends = m.ends;
+    if (irregular != 0 || ends == 0)
+      break;
+    if (n - done < 64) // no more words than are wanted
+      for (int extra =
+               static_cast<int>(_mm_popcnt_u64(ends)) - static_cast<int>(n - done);
+           extra > 0; --extra)
+        ends &= ~(std::uint64_t{1} << (63 - __builtin_clzll(ends)));
+    __mmask32 out_of_range = 0;
+    std::size_t got =
+        words_at_ends(p + at, ends, middle, high, words + done, &out_of_range);
+    if (out_of_range != 0)
+      break;
+    done += got;
+    int end = 63 - __builtin_clzll(ends);
+    last_end = at + static_cast<std::size_t>(end) + 1;
+    line_feeds += static_cast<std::size_t>(_mm_popcnt_u64(m.line_feeds));
+    feeds_after_end = m.line_feeds & ~(~std::uint64_t{0} >> (63 - end));
+    last_word_digits = (middle >> end & 1) + (high >> end & 1);
+    before_digits = digits;
+    before_ends = m.ends;
+    before_feeds = m.line_feeds;
+  }
+  if (done == 0)
+    return 0;
+  run->bytes += last_end;
+  run->words += done;
+  run->line_feeds +=
+      line_feeds - static_cast<std::size_t>(_mm_popcnt_u64(feeds_after_end));
+  run->last_length = 1 + static_cast<int>(last_word_digits);
+  return done;
 }
 
 static const kernel_table avx512_kernels = {
     vector_path::avx512,   "avx512",           pack_words_avx512,
     unpack_bits_avx512,    digit_run_avx512,   encode_words_avx512,
-    classify_block_avx512, block_words_avx512,
+    classify_block_avx512, block_words_avx512, run_words_avx512,
 };
 
 const kernel_table *x86_avx512_kernels() {

@@ -134,10 +134,16 @@ static std::size_t block_words_sse2(const unsigned char *, std::uint64_t, std::u
   return 0;
 }
 
+// The blocks of a run are left to the shared loop, with this path's classes.
+static std::size_t run_words_sse2(const unsigned char *, std::size_t, bool,
+                                  std::uint16_t *, std::size_t, block_run *) {
+  return 0;
+}
+
 static const kernel_table sse2_kernels = {
     vector_path::sse2,   "sse2",           pack_words_sse2,
     unpack_bits_sse2,    digit_run_sse2,   encode_words_sse2,
-    classify_block_sse2, block_words_sse2,
+    classify_block_sse2, block_words_sse2, run_words_sse2,
 };
 
 const kernel_table *x86_sse2_kernels() {

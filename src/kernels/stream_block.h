@@ -1,0 +1,68 @@
+// The rules of the block decoder that every path shares: from the classes of
+// a block of a BitGraph stream (block_masks), which words it may decode at
+// once, and whether what it consumed is well formed. Plain scalar code on
+// masks, inlined into each path's loop.
+#ifndef KERNELS_STREAM_BLOCK_H
+#define KERNELS_STREAM_BLOCK_H
+
+#include "kernels/kernels.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+struct block_plan {
+  std::uint64_t ends;   // the words to decode: a bit at each one's last character
+  std::uint64_t digits; // the block's digit characters
+  int last_end;         // the last word's last character, or -1 for none
+};
+
+// The words of a block (which starts right after a word, or at the first
+// word) up to the first byte that needs the byte-by-byte reader: any other
+// byte, a line feed that is not followed by a data character or whose next
+// byte is past the block. A word ending in the block's last byte waits for
+// the next block (the two bytes before a last character say how long its
+// word is, and for the last byte one of them is past the masks). No more
+// than room words.
+inline block_plan plan_block(const block_masks &m, std::size_t room) {
+  constexpr std::uint64_t last_byte = std::uint64_t{1} << 63;
+  std::uint64_t stop = m.others | (m.line_feeds & ((m.others | m.line_feeds) >> 1)) |
+                       (m.line_feeds & last_byte);
+  std::uint64_t ends = m.ends & ~last_byte;
+  if (stop != 0)
+    ends &= (std::uint64_t{1} << std::countr_zero(stop)) - 1;
+  if (room < 64) // (no popcount otherwise: a call on processors without one)
+    for (int extra = std::popcount(ends) - static_cast<int>(room); extra > 0; --extra)
+      ends &= ~(std::uint64_t{1} << (63 - std::countl_zero(ends)));
+  int last_end = ends != 0 ? 63 - std::countl_zero(ends) : -1;
+  return {ends, ~(m.ends | m.line_feeds | m.others), last_end};
+}
+
+// Whether the bytes up to the plan's last word hold no run of three digit
+// characters, a line feed only right after a word, and words in range (by
+// what block_words or-ed into magnitudes).
+inline bool block_is_well_formed(const block_masks &m, const block_plan &plan,
+                                 bool after_word, std::uint32_t magnitudes) {
+  std::uint64_t consumed = ~std::uint64_t{0} >> (63 - plan.last_end);
+  std::uint64_t word_before = m.ends << 1 | std::uint64_t{after_word};
+  std::uint64_t own_digits = plan.digits & consumed;
+  return (own_digits & own_digits >> 1 & own_digits >> 2) == 0 &&
+         (m.line_feeds & consumed & ~word_before) == 0 && magnitudes <= 0x7FFF;
+}
+
+// Adds a decoded block to the run.
+inline void add_block(block_run *run, const block_masks &m, const block_plan &plan,
+                      std::size_t words) {
+  std::uint64_t consumed = ~std::uint64_t{0} >> (63 - plan.last_end);
+  // the last word's digits: the one or two bytes before its last character
+  unsigned before = static_cast<unsigned>((plan.digits << 2 >> plan.last_end) & 3);
+  run->bytes += static_cast<std::size_t>(plan.last_end) + 1;
+  run->words += words;
+  // (at most one or two: a loop is cheaper than a popcount call on
+  // processors without the instruction)
+  for (std::uint64_t lf = m.line_feeds & consumed; lf != 0; lf &= lf - 1)
+    ++run->line_feeds;
+  run->last_length = 1 + static_cast<int>((before >> 1) << (before & 1));
+}
+
+#endif
