@@ -3,7 +3,6 @@
 // stream gives a raw image of exactly the header's size, and that image,
 // encoded again and decoded again, comes back unchanged.
 #include "convert_in_process.h"
-#include "fuzz_limits.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -48,10 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   check(std::sscanf(info.out.c_str() + at, " width=%d height=%d", &cols, &rows) == 2);
   check(raw_size(raw.out, cols, rows) == static_cast<long long>(raw.out.size()));
 
-  // Decoded, encoded again and decoded again: the same image.
-  // (Only for images of modest size: the encoder reads every row, even empty
-  // ones, and a header may claim billions.)
-  if (static_cast<long long>(cols) * rows <= (1 << 20) && rows <= fuzz_max_empty_rows) {
+  // Decoded, encoded again and decoded again: the same image (only for
+  // images of modest size; a zero-width image of any height costs nothing).
+  if (static_cast<long long>(cols) * rows <= (1 << 20)) {
     conversion again = convert_in_process(raw.out, {});
     check(again.ok);
     check(decode_in_process(again.out, decode_mode::raw).out == raw.out);

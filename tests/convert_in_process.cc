@@ -42,7 +42,7 @@ static bool convert(std::FILE *in, const std::vector<std::string> &args,
   }
   put_graphics_header(line.header_code, header.cols, header.rows);
   std::vector<unsigned char> row(pbm_row_buffer_size(header.cols));
-  for (int r = 0; r < header.rows; ++r) {
+  for (int r = 0; header.cols > 0 && r < header.rows; ++r) {
     failure->row = r + 1;
     failure->rows = header.rows;
     if (!pbm_read_row(in, row.data(), header.cols, header.format, failure))

@@ -1,4 +1,5 @@
 // End-to-end runs of the built pbm2bitgraph.
+#include "convert_in_process.h"
 #include "reference.h"
 #include "run_program.h"
 
@@ -30,6 +31,11 @@ TEST(Program, EdgeImages) {
       {"height 0", {}, "P4 5 0\n", "\33P:3;5;0s\n\33\\\n"},
       {"width 0", {}, "P4 0 3\n", "\33P:3;0;3s\n\33\\\n"},
       {"width 0 plain", {}, "P1 0 3\n", "\33P:3;0;3s\n\33\\\n"},
+      {"width 0, most rows", {}, "P4 0 2147483647\n", "\33P:3;0;2147483647s\n\33\\\n"},
+      {"width 0, most rows, plain",
+       {},
+       "P1 0 2147483647",
+       "\33P:3;0;2147483647s\n\33\\\n"},
       {"width 16 white", {}, "P4 16 1\n\0\0"s, "\33P:3;16;1s\n0\33\\\n"},
       {"width 17 black", {}, "P1 17 1 11111111111111111", "\33P:3;17;1s\n!`@ \33\\\n"},
       {"width 1 two rows", {}, "P1 1 2\n1\n0\n", "\33P:3;1;2s\n`@ 0\33\\\n"},
@@ -48,6 +54,7 @@ TEST(Program, EdgeImages) {
     EXPECT_EQ(run.status, 0) << c.name;
     EXPECT_EQ(run.out, c.out) << c.name;
     EXPECT_EQ(run.err, "") << c.name;
+    EXPECT_EQ(convert_in_process(c.input, c.args).out, c.out) << c.name;
   }
 }
 
