@@ -45,8 +45,10 @@ static bool convert(std::FILE *in, const std::vector<std::string> &args,
   for (int r = 0; header.cols > 0 && r < header.rows; ++r) {
     failure->row = r + 1;
     failure->rows = header.rows;
-    if (!pbm_read_row(in, row.data(), header.cols, header.format, failure))
+    if (!pbm_read_row(in, row.data(), header.cols, header.format, failure)) {
+      put_terminator(); // as the program closes the graphics string
       return false;
+    }
     put_row(row.data(), header.cols);
   }
   put_terminator();

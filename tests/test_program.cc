@@ -185,6 +185,69 @@ TEST(Program, RefusesWithOneLineAndStatusOne) {
   }
 }
 
+// A refusal after the graphics header closes the graphics string: the
+// output ends with the terminator, so that the decoder (and a terminal) sees
+// a stream short of words rather than one left open. Before the header,
+// nothing more than before is written. Status and message are those of any
+// refusal.
+TEST(Program, RefusalAfterTheHeaderWritesTheTerminator) {
+  const std::string black_row = reference_word(0xFFFF);
+  const struct {
+    const char *name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    std::string err;
+    std::string decoder_err; // empty: no graphics header to decode
+  } cases[] = {
+      {"raw row cut short",
+       {},
+       "P4\n16 3\n\xFF\xFF\x00"s,
+       "\33P:3;16;3s\n" + black_row + "\33\\\n",
+       "pbm2bitgraph: row 2 of 3: input ended early\n",
+       "bitgraph2pbm: byte 12: the terminator comes after 1 of the 3 words the header "
+       "needs\n"},
+      {"raw image without rows",
+       {"1", "2"},
+       "P4 16 2\n",
+       "\33:1;2m\33P:3;16;2s\n\33\\\n",
+       "pbm2bitgraph: row 1 of 2: input ended early\n",
+       "bitgraph2pbm: byte 17: the terminator comes after 0 of the 2 words the header "
+       "needs\n"},
+      {"plain row cut short",
+       {"7"},
+       "P1 3 2\n1 0 1\n0 1"s,
+       "\33P:7;3;2s\n" + reference_word(0xA000) + "\33\\\n",
+       "pbm2bitgraph: row 2 of 2: input ended early\n",
+       "bitgraph2pbm: byte 13: the terminator comes after 1 of the 2 words the header "
+       "needs\n"},
+      {"bad plain character",
+       {},
+       "P1 2 2\n10\n1z"s,
+       "\33P:3;2;2s\n" + reference_word(0x8000) + "\33\\\n",
+       "pbm2bitgraph: row 2 of 2: 'z' is not a pixel (0 or 1)\n",
+       "bitgraph2pbm: byte 13: the terminator comes after 1 of the 2 words the header "
+       "needs\n"},
+      {"bad header after a lead-in",
+       {"1", "2"},
+       "P4 x 1\n",
+       "\33:1;2m",
+       "pbm2bitgraph: header: bad width: expected decimal digits, found 'x'\n",
+       ""},
+  };
+  for (const auto &c : cases) {
+    program_run run = convert(c.input, c.args);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.out, c.out) << c.name;
+    EXPECT_EQ(run.err, c.err) << c.name;
+    if (c.decoder_err.empty())
+      continue;
+    program_run decoded = run_program(BITGRAPH2PBM_PATH, {}, run.out);
+    EXPECT_EQ(decoded.status, 1) << c.name;
+    EXPECT_EQ(decoded.err, c.decoder_err) << c.name;
+  }
+}
+
 TEST(Program, FailedWriteIsAnError) {
   // Large enough to fill the output buffer before the end, and small ones
   // whose only write is the final one.

@@ -1,5 +1,6 @@
 #include "pbm/pbm.h"
 
+#include "bitgraph/frame.h"
 #include "pbm/pbm_read.h"
 #include "run/fail.h"
 #include "run/standard_options.h"
@@ -41,6 +42,15 @@ void pbm_init(int *argc, char *argv[]) {
   fail("%s", text);
 }
 
+// The converter writes the graphics header before it asks for the row
+// buffer, so a failure from there on comes inside the graphics string: the
+// terminator closes it first, or a terminal would take the message and
+// whatever is printed after it for pixel data.
+[[noreturn]] static void fail_inside_graphics(pbm_failure *failure) {
+  put_terminator();
+  fail_reading(failure);
+}
+
 void pbm_readpbminit(std::FILE *file, int *cols, int *rows, int *format) {
   std::setvbuf(file, nullptr, _IOFBF, input_buffer_size);
   pbm_header header;
@@ -62,7 +72,7 @@ unsigned char *pm_allocrow(int cols, int size) {
     pbm_failure failure;
     failure.error = pbm_error::out_of_memory;
     failure.cols = cols;
-    fail_reading(&failure);
+    fail_inside_graphics(&failure);
   }
   return static_cast<unsigned char *>(row);
 }
@@ -75,5 +85,5 @@ void pbm_readpbmrow(std::FILE *file, unsigned char *bitrow, int cols, int format
   failure.row = next_row;
   failure.rows = image_rows;
   if (!pbm_read_row(file, bitrow, cols, format, &failure))
-    fail_reading(&failure);
+    fail_inside_graphics(&failure);
 }
