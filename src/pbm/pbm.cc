@@ -3,6 +3,7 @@
 #include "bitgraph/frame.h"
 #include "pbm/pbm_read.h"
 #include "run/fail.h"
+#include "run/shell_word.h"
 #include "run/standard_options.h"
 
 #include <cstdlib>
@@ -32,14 +33,46 @@ static const char usage_text[] =
     "\n"
     "Example: pbm2bitgraph 7 < scan.pbm > scan.bg\n";
 
+// The first argument without a leading number, or null. The converter reads
+// it as 0, but should the input turn out empty, it was most likely meant as
+// the image's file name (or as an option), and the message says so.
+static const char *argument_without_number = nullptr;
+
+// Whether text starts with a number as the converter reads its arguments
+// (see programs/command_line.h): white space, an optional sign, a digit.
+static bool has_leading_number(const char *text) {
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+    ++text;
+  if (*text == '+' || *text == '-')
+    ++text;
+  return *text >= '0' && *text <= '9';
+}
+
 void pbm_init(int *argc, char *argv[]) {
   answer_help_or_version(*argc, argv, usage_text);
+  for (int i = 1; i < *argc && argument_without_number == nullptr; ++i)
+    if (!has_leading_number(argv[i]))
+      argument_without_number = argv[i];
 }
 
 [[noreturn]] static void fail_reading(pbm_failure *failure) {
   char text[256];
   pbm_describe(*failure, text, sizeof text);
   fail("%s", text);
+}
+
+// An empty input, and an argument that is no number: the image was likely
+// named as an argument (pbm2bitgraph photo.pbm), or an option tried.
+[[noreturn]] static void fail_empty_with_argument(pbm_failure *failure) {
+  char text[256];
+  pbm_describe(*failure, text, sizeof text);
+  const char *name = argument_without_number;
+  if (name[0] == '-')
+    fail("%s; the image is read from standard input (pbm2bitgraph < image.pbm), and "
+         "pbm2bitgraph --help shows the usage",
+         text);
+  fail("%s; the image is read from standard input: pbm2bitgraph < %s", text,
+       is_shell_word(name) ? name : "image.pbm");
 }
 
 // The converter writes the graphics header before it asks for the row
@@ -55,8 +88,11 @@ void pbm_readpbminit(std::FILE *file, int *cols, int *rows, int *format) {
   std::setvbuf(file, nullptr, _IOFBF, input_buffer_size);
   pbm_header header;
   pbm_failure failure;
-  if (!pbm_read_header(file, &header, &failure))
+  if (!pbm_read_header(file, &header, &failure)) {
+    if (failure.error == pbm_error::empty_input && argument_without_number != nullptr)
+      fail_empty_with_argument(&failure);
     fail_reading(&failure);
+  }
   *cols = header.cols;
   *rows = header.rows;
   *format = header.format;
