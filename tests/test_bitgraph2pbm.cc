@@ -103,6 +103,10 @@ TEST(Bitgraph2pbm, MalformedStreams) {
     long long offset;
   } cases[] = {
       {"empty", "", bg_error::ended_early, 0},
+      {"raw PBM image", "P4\n16 1\n\xFF\xFF", bg_error::pbm_image, 0},
+      {"plain PBM image", "P1 1 1 1", bg_error::pbm_image, 0},
+      {"graymap", "P5 1 1 255\n\0"s, bg_error::bad_header, 0},
+      {"P alone", "P", bg_error::bad_header, 0},
       {"no ESC", "P:3;1;1s\n0\33\\\n", bg_error::bad_header, 0},
       {"unknown sequence", "\33Q:3;1;1s\n0\33\\\n", bg_error::bad_header, 1},
       {"missing line feed", "\33P:3;1;1s0\33\\\n", bg_error::bad_header, 9},
@@ -127,7 +131,9 @@ TEST(Bitgraph2pbm, MalformedStreams) {
       {"three digit characters", "\33P:3;16;1s\nAAA0\33\\\n", bg_error::long_word, 13},
       {"positive past 0x7FFF", "\33P:3;16;1s\n`@0\33\\\n", bg_error::word_range, 11},
       {"negative past 0x8000", "\33P:3;16;1s\n`@!\33\\\n", bg_error::word_range, 11},
-      {"negative zero", "\33P:3;16;1s\n \33\\\n", bg_error::word_range, 11},
+      {"negative zero", "\33P:3;16;1s\n \33\\\n", bg_error::minus_zero, 11},
+      {"negative zero after zero digits", "\33P:3;32;1s\n0@@ \33\\\n",
+       bg_error::minus_zero, 12},
       {"word cut by terminator", "\33P:3;16;1s\nA\33\\\n", bg_error::cut_word, 12},
       {"word cut by line feed", "\33P:3;32;1s\n0A\n0\33\\\n", bg_error::cut_word, 13},
       {"too few words", "\33P:3;17;1s\n!\33\\\n", bg_error::too_few_words, 12},
@@ -166,9 +172,42 @@ TEST(Bitgraph2pbm, MessagesOfTheProgram) {
       {{},
        "\33P:3;16;1s\n\r",
        "bitgraph2pbm: byte 11: byte 0x0D is neither a data character "
-       "(0x20-0x7F) nor a line feed between words\n"},
+       "(0x20-0x7F) nor a line feed between words; the stream seems to have CRLF line "
+       "ends\n"},
       {{"--info"}, "", "bitgraph2pbm: byte 0: the input ended before the terminator\n"},
       {{"--bogus"}, "", "bitgraph2pbm: unknown argument '--bogus' (see --help)\n"},
+      {{"photo.bg"},
+       "",
+       "bitgraph2pbm: unknown argument 'photo.bg': the stream is read from standard "
+       "input: bitgraph2pbm < photo.bg\n"},
+      {{"--plain", "my photo.bg"},
+       "",
+       "bitgraph2pbm: unknown argument: the stream is read from standard input: "
+       "bitgraph2pbm < image.bg\n"},
+      {{},
+       "P4\n16 1\n\xFF\xFF",
+       "bitgraph2pbm: byte 0: the input looks like a PBM image, not a BitGraph stream: "
+       "pbm2bitgraph converts it\n"},
+      {{"--info"},
+       "P1\n# a plain image\n1 1\n1\n",
+       "bitgraph2pbm: byte 0: the input looks like a PBM image, not a BitGraph stream: "
+       "pbm2bitgraph converts it\n"},
+      {{},
+       "\33P:3;16;1s\r\n0\33\\\r\n",
+       "bitgraph2pbm: byte 10: byte 0x0D does not fit the graphics header (ESC P : code "
+       "; "
+       "width ; height s, line feed); the stream seems to have CRLF line ends\n"},
+      {{},
+       "\33P:3;16;100s\n" + std::string(76, '0') + "\r\n0",
+       "bitgraph2pbm: byte 89: byte 0x0D is neither a data character (0x20-0x7F) nor a "
+       "line feed between words; the stream seems to have CRLF line ends\n"},
+      {{},
+       "\33P:3;16;1s\n \33\\\n",
+       "bitgraph2pbm: byte 11: the word is minus zero (last character 0x20 on magnitude "
+       "0); zero is written as 0x30\n"},
+      {{},
+       "\33P:3;16;1s\n`@0\33\\\n",
+       "bitgraph2pbm: byte 11: the word is out of the 16-bit range\n"},
   };
   for (const auto &c : cases) {
     program_run run = run_program(decoder, c.args, c.stream);

@@ -109,7 +109,17 @@ static bool read_number(bg_reader *r, int *value, bg_failure *f) {
   return true;
 }
 
+// Whether the next bytes are the magic of a PBM image, P1 or P4: the likely
+// mistake of giving bitgraph2pbm what pbm2bitgraph reads.
+static bool starts_like_pbm(bg_reader *r) {
+  fill(r, 2);
+  return r->end - r->pos >= 2 && r->buf[r->pos] == 'P' &&
+         (r->buf[r->pos + 1] == '1' || r->buf[r->pos + 1] == '4');
+}
+
 bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f) {
+  if (starts_like_pbm(r))
+    return fail_here(r, f, bg_error::pbm_image);
   for (;;) {
     if (!expect(r, bitgraph::esc, f))
       return false;
@@ -192,7 +202,8 @@ bool bg_read_word(bg_reader *r, unsigned *word, bg_failure *f) {
   }
   long value = bitgraph::word_from_characters(digits, c);
   if (value < 0) {
-    fail_here(r, f, bg_error::word_range);
+    bool minus_zero = digits == 0 && c == bitgraph::negative_offset;
+    fail_here(r, f, minus_zero ? bg_error::minus_zero : bg_error::word_range);
     f->offset = start;
     return false;
   }
@@ -324,7 +335,7 @@ bool bg_read_terminator(bg_reader *r, bg_failure *f) {
   return true;
 }
 
-void bg_describe(const bg_failure &f, char *text, std::size_t size) {
+static void describe_failure(const bg_failure &f, char *text, std::size_t size) {
   char found[32];
   describe_byte(f.byte, found, sizeof found);
   long long at = f.offset;
@@ -337,6 +348,12 @@ void bg_describe(const bg_failure &f, char *text, std::size_t size) {
                   "byte %lld: %s does not fit the graphics header "
                   "(ESC P : code ; width ; height s, line feed)",
                   at, found);
+    break;
+  case bg_error::pbm_image:
+    std::snprintf(text, size,
+                  "byte %lld: the input looks like a PBM image, not a BitGraph stream: "
+                  "pbm2bitgraph converts it",
+                  at);
     break;
   case bg_error::number_range:
     std::snprintf(text, size, "byte %lld: number past the signed 32-bit range", at);
@@ -359,6 +376,12 @@ void bg_describe(const bg_failure &f, char *text, std::size_t size) {
     break;
   case bg_error::word_range:
     std::snprintf(text, size, "byte %lld: the word is out of the 16-bit range", at);
+    break;
+  case bg_error::minus_zero:
+    std::snprintf(text, size,
+                  "byte %lld: the word is minus zero (last character 0x20 on magnitude "
+                  "0); zero is written as 0x30",
+                  at);
     break;
   case bg_error::cut_word:
     std::snprintf(text, size, "byte %lld: a word ends without its last character", at);
@@ -389,4 +412,14 @@ void bg_describe(const bg_failure &f, char *text, std::size_t size) {
                   std::strerror(f.system_error));
     break;
   }
+}
+
+void bg_describe(const bg_failure &f, char *text, std::size_t size) {
+  describe_failure(f, text, size);
+  // A carriage return has no place in a stream; where one is refused, the
+  // line feeds have most likely been turned into CR LF on the way.
+  std::size_t length = std::strlen(text);
+  if (f.byte == '\r' && length < size)
+    std::snprintf(text + length, size - length,
+                  "; the stream seems to have CRLF line ends");
 }

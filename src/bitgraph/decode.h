@@ -13,12 +13,14 @@
 enum class bg_error {
   none,
   bad_header,    // not ESC : a ; b m lead-ins followed by ESC P : c ; w ; h s LF
+  pbm_image,     // the input starts with P1 or P4: a PBM image, not a stream
   number_range,  // a number past the signed 32-bit range
   negative_size, // a negative width or height
   bad_byte, // a data byte that is neither a data character nor a line feed between words
   stray_line_feed, // a line feed that does not stand between two words
   long_word,       // more than two digit characters before the last character
   word_range,      // a magnitude that no 16-bit word has
+  minus_zero,      // magnitude 0 with the negative last character 0x20
   cut_word,        // digit characters without their last character
   too_few_words,   // the terminator came before the header's words were all there
   too_many_words,  // a word where the terminator was due

@@ -4,6 +4,7 @@
 #include "programs/pbm_writer.h"
 #include "run/fail.h"
 #include "run/out_stream.h"
+#include "run/shell_word.h"
 #include "run/standard_options.h"
 
 #include <cstdio>
@@ -25,6 +26,16 @@ static const char usage_text[] =
     "\n"
     "Example: bitgraph2pbm < scan.bg | convert pbm:- scan.png\n";
 
+// An argument that is no option is most likely the stream's file name.
+[[noreturn]] static void fail_on_file_name(const char *name) {
+  if (is_shell_word(name))
+    fail("unknown argument '%s': the stream is read from standard input: bitgraph2pbm "
+         "< %s",
+         name, name);
+  fail("unknown argument: the stream is read from standard input: bitgraph2pbm < "
+       "image.bg");
+}
+
 int main(int argc, char *argv[]) {
   bool plain = false;
   bool info = false;
@@ -34,6 +45,8 @@ int main(int argc, char *argv[]) {
       plain = true;
     else if (std::strcmp(argv[i], "--info") == 0)
       info = true;
+    else if (argv[i][0] != '-')
+      fail_on_file_name(argv[i]);
     else
       fail("unknown argument '%s' (see --help)", argv[i]);
   }
