@@ -5,6 +5,7 @@
 #include "bitgraph/word_batch.h"
 #include "kernels/kernels.h"
 #include "programs/command_line.h"
+#include "programs/decode_streams.h"
 #include "run/out_stream.h"
 
 #include <cstdio>
@@ -79,12 +80,10 @@ decoding decode_in_process(const std::string &stream, decode_mode mode) {
   static bg_reader reader;
   result.out = capture(stream, [&](std::FILE *in) {
     bg_open(&reader, in);
-    if (mode == decode_mode::info)
-      result.ok = stream_info(&reader, &result.failure);
-    else
-      result.ok = stream_to_pbm(
-          &reader, mode == decode_mode::plain ? pbm_form::plain : pbm_form::raw,
-          &result.failure);
+    decode_output output = mode == decode_mode::info    ? decode_output::info
+                           : mode == decode_mode::plain ? decode_output::plain
+                                                        : decode_output::raw;
+    result.ok = decode_streams(&reader, output, &result.failure);
   });
   return result;
 }

@@ -7,8 +7,10 @@
 //   data        words, with line feeds only between two words; a word is
 //               zero to two digit characters (0x40-0x7F) and one last
 //               character (0x20-0x3F)
-//   terminator  ESC '\'                              then an optional LF;
-//                                                    the rest is not read
+//   terminator  ESC '\'                              then an optional LF
+//
+// Another stream may follow, from its lead-ins or header on; nothing else
+// may.
 //
 // A number is an optional '-' and decimal digits, within the signed 32-bit
 // range.
@@ -35,6 +37,8 @@ void bg_open(bg_reader *reader, std::FILE *in) {
   reader->words = 0;
   reader->line_feeds = 0;
   reader->word_start = 0;
+  reader->line_start = -1;
+  reader->longest_line = 0;
 }
 
 // Makes at least want bytes available at pos, unless the input ends first.
@@ -118,6 +122,11 @@ static bool starts_like_pbm(bg_reader *r) {
 }
 
 bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f) {
+  r->after_word = false;
+  r->words = 0;
+  r->line_feeds = 0;
+  r->line_start = -1;
+  r->longest_line = 0;
   if (starts_like_pbm(r))
     return fail_here(r, f, bg_error::pbm_image);
   for (;;) {
@@ -149,8 +158,21 @@ bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f) {
       f->height = h->cols >= 0;
       return false;
     }
+    r->line_start = offset_of(r);
     return true;
   }
+}
+
+// The data line that started at line_start ends at offset at.
+static void end_line(bg_reader *r, long long at) {
+  if (at - r->line_start > r->longest_line)
+    r->longest_line = at - r->line_start;
+}
+
+static void count_line_feed(bg_reader *r, long long at) {
+  ++r->line_feeds;
+  end_line(r, at);
+  r->line_start = at + 1;
 }
 
 // The byte at pos, or EOF past the data read.
@@ -164,8 +186,8 @@ bool bg_read_word(bg_reader *r, unsigned *word, bg_failure *f) {
   if (c == bitgraph::line_feed) {
     if (!r->after_word)
       return fail_here(r, f, bg_error::stray_line_feed);
+    count_line_feed(r, offset_of(r));
     ++r->pos;
-    ++r->line_feeds;
     r->after_word = false;
     c = byte_at_pos(r);
   }
@@ -286,6 +308,7 @@ bool bg_read_words(bg_reader *r, std::uint16_t *words, std::size_t n, bg_failure
                    magnitudes <= bitgraph::max_positive_magnitude;
       if (valid && i > first) {
         int last_length = 1 + static_cast<int>((last_digits >> 1) << (last_digits & 1));
+        long long block_at = offset_of(r);
         r->word_start =
             r->base + static_cast<long long>(r->pos) + last_end - last_length + 1;
         r->pos += static_cast<std::size_t>(last_end + 1);
@@ -293,7 +316,7 @@ bool bg_read_words(bg_reader *r, std::uint16_t *words, std::size_t n, bg_failure
         // (at most one or two: a loop is cheaper than a popcount call
         // on processors without the instruction)
         for (std::uint64_t lf = m.line_feeds & consumed; lf != 0; lf &= lf - 1)
-          ++r->line_feeds;
+          count_line_feed(r, block_at + __builtin_ctzll(lf));
         r->after_word = true;
         continue;
       }
@@ -316,6 +339,8 @@ bool bg_read_terminator(bg_reader *r, bg_failure *f) {
     fill(r, 2);
     if (r->after_word && r->end - r->pos >= 2 &&
         bitgraph::is_data_char(r->buf[r->pos + 1])) {
+      end_line(r, offset_of(r)); // the data end where the terminator was due
+      r->line_start = -1;
       ++r->pos;
       return fail_here(r, f, bg_error::too_many_words);
     }
@@ -327,12 +352,33 @@ bool bg_read_terminator(bg_reader *r, bg_failure *f) {
     return fail_here(r, f, bg_error::too_many_words);
   if (c != bitgraph::esc)
     return fail_here(r, f, bg_error::bad_byte);
+  end_line(r, offset_of(r));
+  r->line_start = -1;
   ++r->pos;
   c = peek_byte(r);
   if (c != '\\')
     return fail_here(r, f, c == EOF ? bg_error::ended_early : bg_error::bad_terminator);
   ++r->pos;
   return true;
+}
+
+bool bg_next_stream(bg_reader *r, bool *another, bg_failure *f) {
+  if (peek_byte(r) == bitgraph::line_feed)
+    ++r->pos;
+  int c = peek_byte(r);
+  *another = c == bitgraph::esc;
+  if (c == EOF && r->system_error != 0)
+    return fail_here(r, f, bg_error::ended_early); // reported as the read error
+  if (c != EOF && c != bitgraph::esc)
+    return fail_here(r, f, bg_error::after_terminator);
+  return true;
+}
+
+long long bg_longest_line(const bg_reader *r, const bg_failure *f) {
+  long long longest = r->longest_line;
+  if (f != nullptr && r->line_start >= 0 && f->offset - r->line_start > longest)
+    longest = f->offset - r->line_start;
+  return longest;
 }
 
 static void describe_failure(const bg_failure &f, char *text, std::size_t size) {
@@ -406,6 +452,11 @@ static void describe_failure(const bg_failure &f, char *text, std::size_t size) 
     break;
   case bg_error::ended_early:
     std::snprintf(text, size, "byte %lld: the input ended before the terminator", at);
+    break;
+  case bg_error::after_terminator:
+    std::snprintf(text, size,
+                  "byte %lld: %s after the terminator does not start another stream", at,
+                  found);
     break;
   case bg_error::read_error:
     std::snprintf(text, size, "byte %lld: read error: %s", at,

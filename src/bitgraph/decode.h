@@ -17,16 +17,18 @@ enum class bg_error {
   number_range,  // a number past the signed 32-bit range
   negative_size, // a negative width or height
   bad_byte, // a data byte that is neither a data character nor a line feed between words
-  stray_line_feed, // a line feed that does not stand between two words
-  long_word,       // more than two digit characters before the last character
-  word_range,      // a magnitude that no 16-bit word has
-  minus_zero,      // magnitude 0 with the negative last character 0x20
-  cut_word,        // digit characters without their last character
-  too_few_words,   // the terminator came before the header's words were all there
-  too_many_words,  // a word where the terminator was due
-  bit_past_row,    // a set bit past the end of a row
-  bad_terminator,  // ESC not followed by a backslash
-  ended_early,     // the input ended before the terminator
+  stray_line_feed,  // a line feed that does not stand between two words
+  long_word,        // more than two digit characters before the last character
+  word_range,       // a magnitude that no 16-bit word has
+  minus_zero,       // magnitude 0 with the negative last character 0x20
+  cut_word,         // digit characters without their last character
+  too_few_words,    // the terminator came before the header's words were all there
+  too_many_words,   // a word where the terminator was due
+  bit_past_row,     // a set bit past the end of a row
+  bad_terminator,   // ESC not followed by a backslash
+  ended_early,      // the input ended before the terminator
+  after_terminator, // after a terminator (and its line feed), a byte that starts no
+                    // stream
   read_error,
 };
 
@@ -65,16 +67,19 @@ struct bg_reader {
   long long base = 0; // stream offset of buf[0]
   bool at_eof = false;
   int system_error = 0;
-  bool after_word = false;  // a line feed may follow
-  long long words = 0;      // words read so far
-  long long line_feeds = 0; // line feeds read so far
-  long long word_start = 0; // stream offset of the last word read
+  bool after_word = false;    // a line feed may follow
+  long long words = 0;        // words read so far
+  long long line_feeds = 0;   // line feeds read so far
+  long long word_start = 0;   // stream offset of the last word read
+  long long line_start = -1;  // offset of the current data line; -1 outside the data
+  long long longest_line = 0; // data characters on the longest line ended so far
   unsigned char buf[bg_front + bg_buffer_size + bg_lookahead];
 };
 
 // The reader is large: allocate it once (it keeps no pointer to free).
 void bg_open(bg_reader *reader, std::FILE *in);
 
+// Starts a stream: the counts of words, line feeds and lines start again.
 bool bg_read_header(bg_reader *reader, bg_header *header, bg_failure *failure);
 
 // The next pixel word. Returns false on an error, including the terminator
@@ -89,6 +94,15 @@ bool bg_read_words(bg_reader *reader, std::uint16_t *words, std::size_t n,
 
 // The terminator, where it is due: a word there is too_many_words.
 bool bg_read_terminator(bg_reader *reader, bg_failure *failure);
+
+// After a terminator: skips its optional line feed, then sets *another when
+// a stream follows (an ESC, read as a header by the next bg_read_header).
+// The end of the input leaves it false; any other byte is after_terminator.
+bool bg_next_stream(bg_reader *reader, bool *another, bg_failure *failure);
+
+// The data characters on the longest line of the current stream so far. With
+// a failure, the line that the failure stopped counts up to the failing byte.
+long long bg_longest_line(const bg_reader *reader, const bg_failure *failure);
 
 // One line, without the program name or a line feed.
 void bg_describe(const bg_failure &failure, char *text, std::size_t size);

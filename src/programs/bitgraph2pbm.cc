@@ -1,7 +1,7 @@
-// bitgraph2pbm: a BitGraph graphics stream on standard input, the image it
+// bitgraph2pbm: BitGraph graphics streams on standard input, the image each
 // draws as PBM on standard output.
 #include "bitgraph/decode.h"
-#include "programs/pbm_writer.h"
+#include "programs/decode_streams.h"
 #include "run/fail.h"
 #include "run/out_stream.h"
 #include "run/shell_word.h"
@@ -18,9 +18,10 @@ static const char usage_text[] =
     "\n"
     "Reads a BitGraph graphics stream, as pbm2bitgraph writes it, on standard\n"
     "input and writes the image it draws on standard output as raw PBM (P4).\n"
+    "Several streams one after another give one image each.\n"
     "\n"
     "  --plain    write plain PBM (P1) instead\n"
-    "  --info     write one line about the stream instead of the image\n"
+    "  --info     write one line about each stream instead of the image\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
@@ -56,10 +57,9 @@ int main(int argc, char *argv[]) {
   static bg_reader reader;
   bg_open(&reader, stdin);
   bg_failure failure;
-  bool ok =
-      info ? stream_info(&reader, &failure)
-           : stream_to_pbm(&reader, plain ? pbm_form::plain : pbm_form::raw, &failure);
-  if (!ok) {
+  decode_output output =
+      info ? decode_output::info : (plain ? decode_output::plain : decode_output::raw);
+  if (!decode_streams(&reader, output, &failure)) {
     char text[256];
     bg_describe(failure, text, sizeof text);
     fail("%s", text);
