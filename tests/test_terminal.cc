@@ -1,6 +1,6 @@
 // The programs with their output on a terminal (a pseudo-terminal made here):
 // after a failed conversion, what the shell prints next must not land inside
-// a graphics string.
+// a graphics string; bitgraph2pbm writes no binary image there.
 #include "reference.h"
 #include "run_program.h"
 
@@ -19,6 +19,7 @@ namespace {
 using namespace std::string_literals;
 
 const std::string encoder = PBM2BITGRAPH_PATH;
+const std::string decoder = BITGRAPH2PBM_PATH;
 
 struct terminal_run {
   int status = -1;
@@ -106,6 +107,31 @@ TEST(Terminal, TextAfterAFailedConversionIsNotInsideTheGraphicsString) {
     EXPECT_GT(message, closed) << c.name;
     EXPECT_NE(run.screen.find("status 1"), std::string::npos) << c.name;
   }
+}
+
+// The terminal's line discipline writes each line feed as CR LF.
+std::string without_carriage_returns(std::string screen) {
+  std::erase(screen, '\r');
+  return screen;
+}
+
+TEST(Terminal, Bitgraph2pbmWritesNoRawImageToATerminal) {
+  const std::string stream = "\33P:3;16;1s\n!\33\\\n";
+  terminal_run raw = run_on_terminal({decoder}, stream);
+  EXPECT_EQ(raw.status, 1);
+  EXPECT_EQ(without_carriage_returns(raw.screen),
+            "bitgraph2pbm: will not write a raw PBM image to a terminal: redirect the "
+            "output (bitgraph2pbm < image.bg > image.pbm) or use --plain\n");
+
+  terminal_run plain = run_on_terminal({decoder, "--plain"}, stream);
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(without_carriage_returns(plain.screen), "P1\n16 1\n1111111111111111\n");
+
+  terminal_run info = run_on_terminal({decoder, "--info"}, stream);
+  EXPECT_EQ(info.status, 0);
+  EXPECT_EQ(
+      without_carriage_returns(info.screen),
+      "code=3 lead-in=none width=16 height=1 words=1 data-lines=1 longest-line=1\n");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "run/out_stream.h"
 #include "run/shell_word.h"
 #include "run/standard_options.h"
+#include "run/terminal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,8 @@ static const char usage_text[] =
     "input and writes the image it draws on standard output as raw PBM (P4).\n"
     "Several streams one after another give one image each.\n"
     "\n"
-    "  --plain    write plain PBM (P1) instead\n"
+    "  --plain    write plain PBM (P1) instead (raw PBM is not written to a\n"
+    "             terminal)\n"
     "  --info     write one line about each stream instead of the image\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
@@ -53,6 +55,10 @@ int main(int argc, char *argv[]) {
   }
   if (plain && info)
     fail("--plain and --info cannot be used together (see --help)");
+  // Raw PBM is binary, which a terminal would take for control sequences.
+  if (!plain && !info && output_is_terminal())
+    fail("will not write a raw PBM image to a terminal: redirect the output "
+         "(bitgraph2pbm < image.bg > image.pbm) or use --plain");
 
   static bg_reader reader;
   bg_open(&reader, stdin);
