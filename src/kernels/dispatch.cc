@@ -1,8 +1,8 @@
 // The one place that decides which kernels run.
 #include "kernels/kernels.h"
 
-#if defined(__x86_64__)
-#include "x86/x86_kernels.h"
+#if defined(HAVE_X86_KERNELS)
+#include "kernels/x86/x86_kernels.h"
 #endif
 
 // A test build may pin every program to one path (see the CMake option
@@ -18,7 +18,7 @@ const kernel_table *kernels_by(vector_path path) {
   switch (path) {
   case vector_path::portable:
     return &portable_kernels;
-#if defined(__x86_64__)
+#if defined(HAVE_X86_KERNELS)
   case vector_path::sse2:
     return x86_sse2_kernels();
   case vector_path::avx2:

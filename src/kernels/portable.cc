@@ -1,13 +1,11 @@
 // The portable kernels: plain loops that every other path must match.
 #include "kernels/kernels.h"
 
-#include "bitgraph/format.h"
-
 #include <cstring>
 
 unsigned pack_pixels(const unsigned char *pixels, int count) {
   unsigned word = 0;
-  unsigned mask = bitgraph::leftmost_bit;
+  unsigned mask = 0x8000;
   for (int i = 0; i < count; ++i, mask >>= 1)
     if (pixels[i] == 1)
       word |= mask;
@@ -65,11 +63,11 @@ static block_masks classify_block_portable(const unsigned char *p) {
   std::uint64_t line_feeds = 0;
   for (int i = 0; i < 64; ++i) {
     std::uint64_t bit = std::uint64_t{1} << i;
-    if (bitgraph::is_last_char(p[i]))
+    if (p[i] >= 0x20 && p[i] <= 0x3F)
       ends |= bit;
-    if (bitgraph::is_data_char(p[i]))
+    if (p[i] >= 0x20 && p[i] <= 0x7F)
       data |= bit;
-    if (p[i] == bitgraph::line_feed)
+    if (p[i] == 0x0A)
       line_feeds |= bit;
   }
   return {ends, line_feeds, ~(data | line_feeds)};

@@ -1,6 +1,6 @@
 // The AVX2 kernels: thirty-two bytes at a time.
-#include "x86/cpu.h"
-#include "x86/x86_kernels.h"
+#include "kernels/x86/cpu.h"
+#include "kernels/x86/x86_kernels.h"
 
 #include <immintrin.h>
 

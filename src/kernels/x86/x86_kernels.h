@@ -1,7 +1,7 @@
 // The x86-64 kernel tables: each returns nullptr when the processor lacks
 // its instruction set.
-#ifndef X86_X86_KERNELS_H
-#define X86_X86_KERNELS_H
+#ifndef KERNELS_X86_X86_KERNELS_H
+#define KERNELS_X86_X86_KERNELS_H
 
 #include "kernels/kernels.h"
 

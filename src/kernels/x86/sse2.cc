@@ -1,6 +1,6 @@
 // The SSE2 kernels: sixteen bytes at a time.
-#include "x86/cpu.h"
-#include "x86/x86_kernels.h"
+#include "kernels/x86/cpu.h"
+#include "kernels/x86/x86_kernels.h"
 
 #include <immintrin.h>
 
