@@ -340,11 +340,11 @@ TEST(Bitgraph2pbm, OnlyAnotherStreamMayFollowATerminator) {
     long long offset;
     std::string out;
   } cases[] = {
-      {"junk after", one + "junk", bg_error::after_terminator, 15, one_pbm},
-      {"a second line feed", one + "\n", bg_error::after_terminator, 15, one_pbm},
-      {"CR LF", one.substr(0, 14) + "\r\n", bg_error::after_terminator, 14, one_pbm},
-      {"junk between", one + "x" + two, bg_error::after_terminator, 15, one_pbm},
-      {"a PBM image after", one + "P4\n1 1\n\x80", bg_error::after_terminator, 15,
+      {"junk after", one + "junk", bg_error::not_a_stream, 15, one_pbm},
+      {"a second line feed", one + "\n", bg_error::not_a_stream, 15, one_pbm},
+      {"CR LF", one.substr(0, 14) + "\r\n", bg_error::not_a_stream, 14, one_pbm},
+      {"junk between", one + "x" + two, bg_error::not_a_stream, 15, one_pbm},
+      {"a PBM image after", one + "P4\n1 1\n\x80", bg_error::not_a_stream, 15,
        one_pbm},
       {"a terminator again", one + "\33\\\n", bg_error::bad_header, 16, one_pbm},
       {"a second stream short of words", one + "\33P:3;16;2s\n0\33\\\n",

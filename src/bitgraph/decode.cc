@@ -370,7 +370,7 @@ bool bg_next_stream(bg_reader *r, bool *another, bg_failure *f) {
   if (c == EOF && r->system_error != 0)
     return fail_here(r, f, bg_error::ended_early); // reported as the read error
   if (c != EOF && c != bitgraph::esc)
-    return fail_here(r, f, bg_error::after_terminator);
+    return fail_here(r, f, bg_error::not_a_stream);
   return true;
 }
 
@@ -453,7 +453,7 @@ static void describe_failure(const bg_failure &f, char *text, std::size_t size) 
   case bg_error::ended_early:
     std::snprintf(text, size, "byte %lld: the input ended before the terminator", at);
     break;
-  case bg_error::after_terminator:
+  case bg_error::not_a_stream:
     std::snprintf(text, size,
                   "byte %lld: %s after the terminator does not start another stream", at,
                   found);

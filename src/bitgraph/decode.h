@@ -17,18 +17,17 @@ enum class bg_error {
   number_range,  // a number past the signed 32-bit range
   negative_size, // a negative width or height
   bad_byte, // a data byte that is neither a data character nor a line feed between words
-  stray_line_feed,  // a line feed that does not stand between two words
-  long_word,        // more than two digit characters before the last character
-  word_range,       // a magnitude that no 16-bit word has
-  minus_zero,       // magnitude 0 with the negative last character 0x20
-  cut_word,         // digit characters without their last character
-  too_few_words,    // the terminator came before the header's words were all there
-  too_many_words,   // a word where the terminator was due
-  bit_past_row,     // a set bit past the end of a row
-  bad_terminator,   // ESC not followed by a backslash
-  ended_early,      // the input ended before the terminator
-  after_terminator, // after a terminator (and its line feed), a byte that starts no
-                    // stream
+  stray_line_feed, // a line feed that does not stand between two words
+  long_word,       // more than two digit characters before the last character
+  word_range,      // a magnitude that no 16-bit word has
+  minus_zero,      // magnitude 0 with the negative last character 0x20
+  cut_word,        // digit characters without their last character
+  too_few_words,   // the terminator came before the header's words were all there
+  too_many_words,  // a word where the terminator was due
+  bit_past_row,    // a set bit past the end of a row
+  bad_terminator,  // ESC not followed by a backslash
+  ended_early,     // the input ended before the terminator
+  not_a_stream,    // after a terminator (and its line feed), a byte that starts no stream
   read_error,
 };
 
@@ -67,12 +66,16 @@ struct bg_reader {
   long long base = 0; // stream offset of buf[0]
   bool at_eof = false;
   int system_error = 0;
-  bool after_word = false;    // a line feed may follow
-  long long words = 0;        // words read so far
-  long long line_feeds = 0;   // line feeds read so far
-  long long word_start = 0;   // stream offset of the last word read
-  long long line_start = -1;  // offset of the current data line; -1 outside the data
-  long long longest_line = 0; // data characters on the longest line ended so far
+  bool after_word = false;  // a line feed may follow
+  long long words = 0;      // words read so far
+  long long line_feeds = 0; // line feeds read so far
+  long long word_start = 0; // stream offset of the last word read
+
+  // The data lines, for --info: where the current one starts (-1 outside
+  // the data) and the data characters on the longest one ended so far.
+  long long line_start = -1;
+  long long longest_line = 0;
+
   unsigned char buf[bg_front + bg_buffer_size + bg_lookahead];
 };
 
@@ -97,7 +100,7 @@ bool bg_read_terminator(bg_reader *reader, bg_failure *failure);
 
 // After a terminator: skips its optional line feed, then sets *another when
 // a stream follows (an ESC, read as a header by the next bg_read_header).
-// The end of the input leaves it false; any other byte is after_terminator.
+// The end of the input leaves it false; any other byte is not_a_stream.
 bool bg_next_stream(bg_reader *reader, bool *another, bg_failure *failure);
 
 // The data characters on the longest line of the current stream so far. With
