@@ -3,6 +3,7 @@
 #include "bitgraph/frame.h"
 #include "pbm/pbm_read.h"
 #include "run/fail.h"
+#include "run/leading_number.h"
 #include "run/shell_word.h"
 #include "run/standard_options.h"
 
@@ -37,16 +38,6 @@ static const char usage_text[] =
 // it as 0, but should the input turn out empty, it was most likely meant as
 // the image's file name (or as an option), and the message says so.
 static const char *argument_without_number = nullptr;
-
-// Whether text starts with a number as the converter reads its arguments
-// (see programs/command_line.h): white space, an optional sign, a digit.
-static bool has_leading_number(const char *text) {
-  while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
-    ++text;
-  if (*text == '+' || *text == '-')
-    ++text;
-  return *text >= '0' && *text <= '9';
-}
 
 void pbm_init(int *argc, char *argv[]) {
   answer_help_or_version(*argc, argv, usage_text);
