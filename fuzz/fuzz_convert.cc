@@ -8,7 +8,8 @@
 // start with the lead-in (if any) and the graphics header, end with the
 // terminator, hold only line feeds and bytes 0x20-0x7F between them, and no
 // line longer than the encoder allows. On refused input an error must be
-// reported.
+// reported, and output that holds the graphics header must end with the
+// terminator.
 #include "bitgraph/format.h"
 #include "convert_in_process.h"
 #include "fuzz_limits.h"
@@ -79,19 +80,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   conversion c = convert_in_process(image, args, fuzz_too_large);
   if (c.skipped)
     return 0;
+  const std::string terminator = "\33\\\n";
+  auto ends_with_terminator = [&] {
+    return c.out.size() >= terminator.size() &&
+           c.out.compare(c.out.size() - terminator.size(), terminator.size(),
+                         terminator) == 0;
+  };
+  std::size_t header = c.out.find("\33P:");
   if (!c.ok) {
     check(c.failure.error != pbm_error::none);
+    // A refusal after the graphics header still closes the graphics string.
+    check(header == std::string::npos || ends_with_terminator());
     return 0;
   }
   check(c.out == reference_stream(pixels_of(image), args));
-  std::size_t header = c.out.find("\33P:");
   check(header == 0 ||
         (c.out[0] == '\33' && c.out[1] == ':' && c.out[header - 1] == 'm'));
   std::size_t data_start = c.out.find("s\n", header) + 2;
-  const std::string terminator = "\33\\\n";
   check(c.out.size() >= data_start + terminator.size());
-  check(c.out.compare(c.out.size() - terminator.size(), terminator.size(), terminator) ==
-        0);
+  check(ends_with_terminator());
   check_data(c.out, data_start, c.out.size() - terminator.size());
   return 0;
 }

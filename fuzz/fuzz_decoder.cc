@@ -1,9 +1,9 @@
 // The stream decoder over arbitrary bytes, in all three output modes. Every
-// input is decoded or refused with an error, never a fault; an accepted
-// stream gives a raw image of exactly the header's size, and that image,
-// encoded again and decoded again, comes back unchanged.
+// input is decoded or refused with an error, never a fault; each accepted
+// stream (an input may hold several) gives a raw image of exactly the
+// header's size, and that image, encoded again and decoded again, comes back
+// unchanged.
 #include "convert_in_process.h"
-#include "fuzz_limits.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -41,21 +41,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
           raw.failure.error == info.failure.error);
     return 0;
   }
-  // The info line names the size; the raw image must have exactly that many bytes.
-  int cols = 0, rows = 0;
-  std::size_t at = info.out.find(" width=");
-  check(at != std::string::npos);
-  check(std::sscanf(info.out.c_str() + at, " width=%d height=%d", &cols, &rows) == 2);
-  check(raw_size(raw.out, cols, rows) == static_cast<long long>(raw.out.size()));
+  // One info line per stream, each naming a size; the raw output is one image
+  // of exactly that many bytes per line, one after the other.
+  std::size_t image_at = 0;
+  int images = 0;
+  for (std::size_t line = 0; line < info.out.size(); ++images) {
+    std::size_t end = info.out.find('\n', line);
+    check(end != std::string::npos);
+    int cols = 0, rows = 0;
+    std::size_t at = info.out.find(" width=", line);
+    check(at < end);
+    check(std::sscanf(info.out.c_str() + at, " width=%d height=%d", &cols, &rows) == 2);
+    std::string rest = raw.out.substr(image_at);
+    long long size = raw_size(rest, cols, rows);
+    check(size >= 0 && size <= static_cast<long long>(rest.size()));
+    std::string image = rest.substr(0, static_cast<std::size_t>(size));
 
-  // Decoded, encoded again and decoded again: the same image.
-  // (Only for images of modest size: the encoder reads every row, even empty
-  // ones, and a header may claim billions.)
-  if (static_cast<long long>(cols) * rows <= (1 << 20) && rows <= fuzz_max_empty_rows) {
-    conversion again = convert_in_process(raw.out, {});
-    check(again.ok);
-    check(decode_in_process(again.out, decode_mode::raw).out == raw.out);
-    check(convert_in_process(plain.out, {}).out == again.out);
+    // Decoded, encoded again and decoded again: the same image (only for
+    // images of modest size; a zero-width image of any height costs nothing).
+    if (static_cast<long long>(cols) * rows <= (1 << 20)) {
+      conversion again = convert_in_process(image, {});
+      check(again.ok);
+      check(decode_in_process(again.out, decode_mode::raw).out == image);
+      if (info.out.size() == end + 1 && images == 0) // the only stream
+        check(convert_in_process(plain.out, {}).out == again.out);
+    }
+    image_at += image.size();
+    line = end + 1;
   }
+  check(images > 0 && image_at == raw.out.size());
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "bitgraph/word_batch.h"
 #include "kernels/kernels.h"
 #include "programs/command_line.h"
+#include "programs/decode_streams.h"
 #include "run/out_stream.h"
 
 #include <cstdio>
@@ -42,11 +43,13 @@ static bool convert(std::FILE *in, const std::vector<std::string> &args,
   }
   put_graphics_header(line.header_code, header.cols, header.rows);
   std::vector<unsigned char> row(pbm_row_buffer_size(header.cols));
-  for (int r = 0; r < header.rows; ++r) {
+  for (int r = 0; header.cols > 0 && r < header.rows; ++r) {
     failure->row = r + 1;
     failure->rows = header.rows;
-    if (!pbm_read_row(in, row.data(), header.cols, header.format, failure))
+    if (!pbm_read_row(in, row.data(), header.cols, header.format, failure)) {
+      put_terminator(); // as the program closes the graphics string
       return false;
+    }
     put_row(row.data(), header.cols);
   }
   put_terminator();
@@ -77,12 +80,10 @@ decoding decode_in_process(const std::string &stream, decode_mode mode) {
   static bg_reader reader;
   result.out = capture(stream, [&](std::FILE *in) {
     bg_open(&reader, in);
-    if (mode == decode_mode::info)
-      result.ok = stream_info(&reader, &result.failure);
-    else
-      result.ok = stream_to_pbm(
-          &reader, mode == decode_mode::plain ? pbm_form::plain : pbm_form::raw,
-          &result.failure);
+    decode_output output = mode == decode_mode::info    ? decode_output::info
+                           : mode == decode_mode::plain ? decode_output::plain
+                                                        : decode_output::raw;
+    result.ok = decode_streams(&reader, output, &result.failure);
   });
   return result;
 }

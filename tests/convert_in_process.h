@@ -32,7 +32,7 @@ struct decoding {
 
 enum class decode_mode { raw, plain, info };
 
-// bitgraph2pbm's work on a stream, in this process.
+// bitgraph2pbm's work on its whole input (every stream in it), in this process.
 decoding decode_in_process(const std::string &stream, decode_mode mode);
 
 #endif

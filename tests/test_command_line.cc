@@ -1,4 +1,5 @@
 #include "programs/command_line.h"
+#include "run/leading_number.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,21 @@ TEST(CommandLine, LeadingNumber) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(leading_number(c.text), c.value) << '"' << c.text << '"';
+}
+
+// What the converter's hints take for a file name or an option: an argument
+// whose leading number comes from no digit at all.
+TEST(CommandLine, ArgumentsWithoutALeadingNumber) {
+  const struct {
+    const char *text;
+    bool number;
+  } cases[] = {
+      {"7", true},       {" \t-12", true}, {"+0", true},         {"12abc", true},
+      {"", false},       {"abc", false},   {"photo.pbm", false}, {"-h", false},
+      {"--help", false}, {"+", false},     {"- 1", false},       {"\n", false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(has_leading_number(c.text), c.number) << '"' << c.text << '"';
 }
 
 TEST(CommandLine, CountDecidesWhichArgumentsAreUsed) {

@@ -1,4 +1,5 @@
 // End-to-end runs of the built pbm2bitgraph.
+#include "convert_in_process.h"
 #include "reference.h"
 #include "run_program.h"
 
@@ -30,6 +31,11 @@ TEST(Program, EdgeImages) {
       {"height 0", {}, "P4 5 0\n", "\33P:3;5;0s\n\33\\\n"},
       {"width 0", {}, "P4 0 3\n", "\33P:3;0;3s\n\33\\\n"},
       {"width 0 plain", {}, "P1 0 3\n", "\33P:3;0;3s\n\33\\\n"},
+      {"width 0, most rows", {}, "P4 0 2147483647\n", "\33P:3;0;2147483647s\n\33\\\n"},
+      {"width 0, most rows, plain",
+       {},
+       "P1 0 2147483647",
+       "\33P:3;0;2147483647s\n\33\\\n"},
       {"width 16 white", {}, "P4 16 1\n\0\0"s, "\33P:3;16;1s\n0\33\\\n"},
       {"width 17 black", {}, "P1 17 1 11111111111111111", "\33P:3;17;1s\n!`@ \33\\\n"},
       {"width 1 two rows", {}, "P1 1 2\n1\n0\n", "\33P:3;1;2s\n`@ 0\33\\\n"},
@@ -48,6 +54,7 @@ TEST(Program, EdgeImages) {
     EXPECT_EQ(run.status, 0) << c.name;
     EXPECT_EQ(run.out, c.out) << c.name;
     EXPECT_EQ(run.err, "") << c.name;
+    EXPECT_EQ(convert_in_process(c.input, c.args).out, c.out) << c.name;
   }
 }
 
@@ -156,11 +163,16 @@ TEST(Program, RefusesWithOneLineAndStatusOne) {
     std::string message;
   } cases[] = {
       {"png", read_file(fixtures + "/not_pbm_png.pbm"),
-       "pbm2bitgraph: not a PBM image: it must start with P1 or P4\n"},
+       "pbm2bitgraph: not a PBM image but a PNG image: turn it into PBM first (see "
+       "\"From a photo to the screen\" in the README or pbm2bitgraph(1))\n"},
       {"pam", read_file(fixtures + "/not_pbm_pam.pnm"),
-       "pbm2bitgraph: not a PBM image but a PAM image (P7): turn it into PBM first\n"},
+       "pbm2bitgraph: not a PBM image but a PAM image (P7): turn it into PBM first (see "
+       "\"From a photo to the screen\" in the README or pbm2bitgraph(1))\n"},
       {"graymap", "P5 1 1 255\n\0"s,
-       "pbm2bitgraph: not a PBM image but a graymap (P5): turn it into PBM first\n"},
+       "pbm2bitgraph: not a PBM image but a graymap (P5): turn it into PBM first (see "
+       "\"From a photo to the screen\" in the README or pbm2bitgraph(1))\n"},
+      {"neither PBM nor a known format", "<svg>"s,
+       "pbm2bitgraph: not a PBM image: it must start with P1 or P4\n"},
       {"empty", "", "pbm2bitgraph: not a PBM image: the input is empty\n"},
       {"short raster", "P4 8 40\n" + std::string(16, '\0'),
        "pbm2bitgraph: row 17 of 40: input ended early\n"},
@@ -176,6 +188,186 @@ TEST(Program, RefusesWithOneLineAndStatusOne) {
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.err, c.message) << c.name;
   }
+}
+
+// A refusal after the graphics header closes the graphics string: the
+// output ends with the terminator, so that the decoder (and a terminal) sees
+// a stream short of words rather than one left open. Before the header,
+// nothing more than before is written. Status and message are those of any
+// refusal.
+TEST(Program, RefusalAfterTheHeaderWritesTheTerminator) {
+  const std::string black_row = reference_word(0xFFFF);
+  const struct {
+    const char *name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    std::string err;
+    std::string decoder_err; // empty: no graphics header to decode
+  } cases[] = {
+      {"raw row cut short",
+       {},
+       "P4\n16 3\n\xFF\xFF\x00"s,
+       "\33P:3;16;3s\n" + black_row + "\33\\\n",
+       "pbm2bitgraph: row 2 of 3: input ended early\n",
+       "bitgraph2pbm: byte 12: the terminator comes after 1 of the 3 words the header "
+       "needs\n"},
+      {"raw image without rows",
+       {"1", "2"},
+       "P4 16 2\n",
+       "\33:1;2m\33P:3;16;2s\n\33\\\n",
+       "pbm2bitgraph: row 1 of 2: input ended early\n",
+       "bitgraph2pbm: byte 17: the terminator comes after 0 of the 2 words the header "
+       "needs\n"},
+      {"plain row cut short",
+       {"7"},
+       "P1 3 2\n1 0 1\n0 1"s,
+       "\33P:7;3;2s\n" + reference_word(0xA000) + "\33\\\n",
+       "pbm2bitgraph: row 2 of 2: input ended early\n",
+       "bitgraph2pbm: byte 13: the terminator comes after 1 of the 2 words the header "
+       "needs\n"},
+      {"bad plain character",
+       {},
+       "P1 2 2\n10\n1z"s,
+       "\33P:3;2;2s\n" + reference_word(0x8000) + "\33\\\n",
+       "pbm2bitgraph: row 2 of 2: 'z' is not a pixel (0 or 1)\n",
+       "bitgraph2pbm: byte 13: the terminator comes after 1 of the 2 words the header "
+       "needs\n"},
+      {"bad header after a lead-in",
+       {"1", "2"},
+       "P4 x 1\n",
+       "\33:1;2m",
+       "pbm2bitgraph: header: bad width: expected decimal digits, found 'x'\n",
+       ""},
+  };
+  for (const auto &c : cases) {
+    program_run run = convert(c.input, c.args);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.out, c.out) << c.name;
+    EXPECT_EQ(run.err, c.err) << c.name;
+    if (c.decoder_err.empty())
+      continue;
+    program_run decoded = run_program(BITGRAPH2PBM_PATH, {}, run.out);
+    EXPECT_EQ(decoded.status, 1) << c.name;
+    EXPECT_EQ(decoded.err, c.decoder_err) << c.name;
+  }
+}
+
+// A refusal that looks like a likely mistake says what to do, on the same
+// one line: another image format is named, a stream goes to the decoder, and
+// an empty input after an argument that is no number means the image was
+// given as an argument.
+TEST(Program, HintsForLikelyMistakes) {
+  const std::string convert_first =
+      ": turn it into PBM first (see \"From a photo to the screen\" in the README or "
+      "pbm2bitgraph(1))\n";
+  const std::string empty = "pbm2bitgraph: not a PBM image: the input is empty";
+  const std::string not_pbm =
+      "pbm2bitgraph: not a PBM image: it must start with P1 or P4\n";
+  const struct {
+    const char *name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string err;
+  } cases[] = {
+      {"PNG",
+       {},
+       read_file(fixtures + "/not_pbm_png.pbm"),
+       "pbm2bitgraph: not a PBM image but a PNG image" + convert_first},
+      {"JPEG",
+       {},
+       "\xFF\xD8\xFF\xE0\0\x10JFIF\0"s,
+       "pbm2bitgraph: not a PBM image but a JPEG image" + convert_first},
+      {"GIF 89a",
+       {},
+       "GIF89a\x01\0\x01\0"s,
+       "pbm2bitgraph: not a PBM image but a GIF image" + convert_first},
+      {"GIF 87a",
+       {},
+       "GIF87a\x01\0\x01\0"s,
+       "pbm2bitgraph: not a PBM image but a GIF image" + convert_first},
+      {"BMP",
+       {},
+       "BM\x3A\0\0\0\0\0\0\0\x36\0\0\0\x28\0"s,
+       "pbm2bitgraph: not a PBM image but a BMP image" + convert_first},
+      {"BM of a text, not BMP", {}, "BMW and other cars\n", not_pbm},
+      {"BM cut before the reserved bytes", {}, "BM\x3A\0"s, not_pbm},
+      {"TIFF little endian",
+       {},
+       "II*\0\x08\0\0\0"s,
+       "pbm2bitgraph: not a PBM image but a TIFF image" + convert_first},
+      {"TIFF big endian",
+       {},
+       "MM\0*\0\0\0\x08"s,
+       "pbm2bitgraph: not a PBM image but a TIFF image" + convert_first},
+      {"WebP",
+       {},
+       "RIFF\x24\0\0\0WEBPVP8 "s,
+       "pbm2bitgraph: not a PBM image but a WebP image" + convert_first},
+      {"RIFF of a sound", {}, "RIFF\x24\0\0\0WAVEfmt "s, not_pbm},
+      {"plain graymap",
+       {},
+       "P2\n2 1\n255\n0 255\n"s,
+       "pbm2bitgraph: not a PBM image but a graymap (P2)" + convert_first},
+      {"plain pixmap",
+       {},
+       "P3 1 1 255 0 0 0\n"s,
+       "pbm2bitgraph: not a PBM image but a pixmap (P3)" + convert_first},
+      {"raw graymap",
+       {},
+       "P5 1 1 255\n\0"s,
+       "pbm2bitgraph: not a PBM image but a graymap (P5)" + convert_first},
+      {"raw pixmap",
+       {},
+       "P6 1 1 255\n\0\0\0"s,
+       "pbm2bitgraph: not a PBM image but a pixmap (P6)" + convert_first},
+      {"PAM",
+       {},
+       read_file(fixtures + "/not_pbm_pam.pnm"),
+       "pbm2bitgraph: not a PBM image but a PAM image (P7)" + convert_first},
+      {"BitGraph stream",
+       {},
+       "\33P:3;16;1s\n0\33\\\n",
+       "pbm2bitgraph: not a PBM image but already a BitGraph stream: bitgraph2pbm reads "
+       "it\n"},
+      {"BitGraph stream with a lead-in",
+       {"7"},
+       "\33:1;2m\33P:3;16;1s\n0\33\\\n",
+       "pbm2bitgraph: not a PBM image but already a BitGraph stream: bitgraph2pbm reads "
+       "it\n"},
+      {"ESC alone", {}, "\33", not_pbm},
+      {"file name as argument",
+       {"photo.pbm"},
+       "",
+       empty + "; the image is read from standard input: pbm2bitgraph < photo.pbm\n"},
+      {"file name after a number",
+       {"7", "scans/page-2.pbm"},
+       "",
+       empty +
+           "; the image is read from standard input: pbm2bitgraph < scans/page-2.pbm\n"},
+      {"file name that would need quoting",
+       {"my photo.pbm"},
+       "",
+       empty + "; the image is read from standard input: pbm2bitgraph < image.pbm\n"},
+      {"-h",
+       {"-h"},
+       "",
+       empty + "; the image is read from standard input (pbm2bitgraph < image.pbm), and "
+               "pbm2bitgraph --help shows the usage\n"},
+      {"empty, no argument", {}, "", empty + "\n"},
+      {"empty, arguments that are numbers", {"7", "-1", "+2x"}, "", empty + "\n"},
+  };
+  for (const auto &c : cases) {
+    program_run run = convert(c.input, c.args);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.out.find("\33P"), std::string::npos) << c.name; // at most a lead-in
+    EXPECT_EQ(run.err, c.err) << c.name;
+  }
+  // A name as argument is still the number 0 when the input is an image.
+  program_run named = convert("P1 1 1 1", {"photo.pbm"});
+  EXPECT_EQ(named.status, 0);
+  EXPECT_EQ(named.out, "\33P:0;1;1s\n`@ \33\\\n");
+  EXPECT_EQ(named.err, "");
 }
 
 TEST(Program, FailedWriteIsAnError) {

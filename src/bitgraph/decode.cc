@@ -7,8 +7,10 @@
 //   data        words, with line feeds only between two words; a word is
 //               zero to two digit characters (0x40-0x7F) and one last
 //               character (0x20-0x3F)
-//   terminator  ESC '\'                              then an optional LF;
-//                                                    the rest is not read
+//   terminator  ESC '\'                              then an optional LF
+//
+// Another stream may follow, from its lead-ins or header on; nothing else
+// may.
 //
 // A number is an optional '-' and decimal digits, within the signed 32-bit
 // range.
@@ -35,6 +37,8 @@ void bg_open(bg_reader *reader, std::FILE *in) {
   reader->words = 0;
   reader->line_feeds = 0;
   reader->word_start = 0;
+  reader->line_start = -1;
+  reader->longest_line = 0;
 }
 
 // Makes at least want bytes available at pos, unless the input ends first.
@@ -109,7 +113,22 @@ static bool read_number(bg_reader *r, int *value, bg_failure *f) {
   return true;
 }
 
+// Whether the next bytes are the magic of a PBM image, P1 or P4: the likely
+// mistake of giving bitgraph2pbm what pbm2bitgraph reads.
+static bool starts_like_pbm(bg_reader *r) {
+  fill(r, 2);
+  return r->end - r->pos >= 2 && r->buf[r->pos] == 'P' &&
+         (r->buf[r->pos + 1] == '1' || r->buf[r->pos + 1] == '4');
+}
+
 bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f) {
+  r->after_word = false;
+  r->words = 0;
+  r->line_feeds = 0;
+  r->line_start = -1;
+  r->longest_line = 0;
+  if (starts_like_pbm(r))
+    return fail_here(r, f, bg_error::pbm_image);
   for (;;) {
     if (!expect(r, bitgraph::esc, f))
       return false;
@@ -139,8 +158,21 @@ bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f) {
       f->height = h->cols >= 0;
       return false;
     }
+    r->line_start = offset_of(r);
     return true;
   }
+}
+
+// The data line that started at line_start ends at offset at.
+static void end_line(bg_reader *r, long long at) {
+  if (at - r->line_start > r->longest_line)
+    r->longest_line = at - r->line_start;
+}
+
+static void count_line_feed(bg_reader *r, long long at) {
+  ++r->line_feeds;
+  end_line(r, at);
+  r->line_start = at + 1;
 }
 
 // The byte at pos, or EOF past the data read.
@@ -154,8 +186,8 @@ bool bg_read_word(bg_reader *r, unsigned *word, bg_failure *f) {
   if (c == bitgraph::line_feed) {
     if (!r->after_word)
       return fail_here(r, f, bg_error::stray_line_feed);
+    count_line_feed(r, offset_of(r));
     ++r->pos;
-    ++r->line_feeds;
     r->after_word = false;
     c = byte_at_pos(r);
   }
@@ -192,7 +224,8 @@ bool bg_read_word(bg_reader *r, unsigned *word, bg_failure *f) {
   }
   long value = bitgraph::word_from_characters(digits, c);
   if (value < 0) {
-    fail_here(r, f, bg_error::word_range);
+    bool minus_zero = digits == 0 && c == bitgraph::negative_offset;
+    fail_here(r, f, minus_zero ? bg_error::minus_zero : bg_error::word_range);
     f->offset = start;
     return false;
   }
@@ -217,10 +250,17 @@ bool bg_read_words(bg_reader *r, std::uint16_t *words, std::size_t n, bg_failure
       std::size_t got = run_words(k, r->buf + r->pos, r->end - r->pos, r->after_word,
                                   words + i, n - i, &run);
       if (got > 0) {
+        long long run_at = offset_of(r);
+        if (run.line_feeds > 0) {
+          end_line(r, run_at + run.first_feed);
+          if (run.longest_between > r->longest_line)
+            r->longest_line = run.longest_between;
+          r->line_start = run_at + run.last_feed + 1;
+          r->line_feeds += static_cast<long long>(run.line_feeds);
+        }
         r->pos += run.bytes;
         r->word_start = r->base + static_cast<long long>(r->pos) - run.last_length;
         r->words += static_cast<long long>(got);
-        r->line_feeds += static_cast<long long>(run.line_feeds);
         r->after_word = true;
         i += got;
         continue;
@@ -243,6 +283,8 @@ bool bg_read_terminator(bg_reader *r, bg_failure *f) {
     fill(r, 2);
     if (r->after_word && r->end - r->pos >= 2 &&
         bitgraph::is_data_char(r->buf[r->pos + 1])) {
+      end_line(r, offset_of(r)); // the data end where the terminator was due
+      r->line_start = -1;
       ++r->pos;
       return fail_here(r, f, bg_error::too_many_words);
     }
@@ -254,6 +296,8 @@ bool bg_read_terminator(bg_reader *r, bg_failure *f) {
     return fail_here(r, f, bg_error::too_many_words);
   if (c != bitgraph::esc)
     return fail_here(r, f, bg_error::bad_byte);
+  end_line(r, offset_of(r));
+  r->line_start = -1;
   ++r->pos;
   c = peek_byte(r);
   if (c != '\\')
@@ -262,7 +306,26 @@ bool bg_read_terminator(bg_reader *r, bg_failure *f) {
   return true;
 }
 
-void bg_describe(const bg_failure &f, char *text, std::size_t size) {
+bool bg_next_stream(bg_reader *r, bool *another, bg_failure *f) {
+  if (peek_byte(r) == bitgraph::line_feed)
+    ++r->pos;
+  int c = peek_byte(r);
+  *another = c == bitgraph::esc;
+  if (c == EOF && r->system_error != 0)
+    return fail_here(r, f, bg_error::ended_early); // reported as the read error
+  if (c != EOF && c != bitgraph::esc)
+    return fail_here(r, f, bg_error::not_a_stream);
+  return true;
+}
+
+long long bg_longest_line(const bg_reader *r, const bg_failure *f) {
+  long long longest = r->longest_line;
+  if (f != nullptr && r->line_start >= 0 && f->offset - r->line_start > longest)
+    longest = f->offset - r->line_start;
+  return longest;
+}
+
+static void describe_failure(const bg_failure &f, char *text, std::size_t size) {
   char found[32];
   describe_byte(f.byte, found, sizeof found);
   long long at = f.offset;
@@ -275,6 +338,12 @@ void bg_describe(const bg_failure &f, char *text, std::size_t size) {
                   "byte %lld: %s does not fit the graphics header "
                   "(ESC P : code ; width ; height s, line feed)",
                   at, found);
+    break;
+  case bg_error::pbm_image:
+    std::snprintf(text, size,
+                  "byte %lld: the input looks like a PBM image, not a BitGraph stream: "
+                  "pbm2bitgraph converts it",
+                  at);
     break;
   case bg_error::number_range:
     std::snprintf(text, size, "byte %lld: number past the signed 32-bit range", at);
@@ -297,6 +366,12 @@ void bg_describe(const bg_failure &f, char *text, std::size_t size) {
     break;
   case bg_error::word_range:
     std::snprintf(text, size, "byte %lld: the word is out of the 16-bit range", at);
+    break;
+  case bg_error::minus_zero:
+    std::snprintf(text, size,
+                  "byte %lld: the word is minus zero (last character 0x20 on magnitude "
+                  "0); zero is written as 0x30",
+                  at);
     break;
   case bg_error::cut_word:
     std::snprintf(text, size, "byte %lld: a word ends without its last character", at);
@@ -322,9 +397,24 @@ void bg_describe(const bg_failure &f, char *text, std::size_t size) {
   case bg_error::ended_early:
     std::snprintf(text, size, "byte %lld: the input ended before the terminator", at);
     break;
+  case bg_error::not_a_stream:
+    std::snprintf(text, size,
+                  "byte %lld: %s after the terminator does not start another stream", at,
+                  found);
+    break;
   case bg_error::read_error:
     std::snprintf(text, size, "byte %lld: read error: %s", at,
                   std::strerror(f.system_error));
     break;
   }
+}
+
+void bg_describe(const bg_failure &f, char *text, std::size_t size) {
+  describe_failure(f, text, size);
+  // A carriage return has no place in a stream; where one is refused, the
+  // line feeds have most likely been turned into CR LF on the way.
+  std::size_t length = std::strlen(text);
+  if (f.byte == '\r' && length < size)
+    std::snprintf(text + length, size - length,
+                  "; the stream seems to have CRLF line ends");
 }

@@ -13,18 +13,21 @@
 enum class bg_error {
   none,
   bad_header,    // not ESC : a ; b m lead-ins followed by ESC P : c ; w ; h s LF
+  pbm_image,     // the input starts with P1 or P4: a PBM image, not a stream
   number_range,  // a number past the signed 32-bit range
   negative_size, // a negative width or height
   bad_byte, // a data byte that is neither a data character nor a line feed between words
   stray_line_feed, // a line feed that does not stand between two words
   long_word,       // more than two digit characters before the last character
   word_range,      // a magnitude that no 16-bit word has
+  minus_zero,      // magnitude 0 with the negative last character 0x20
   cut_word,        // digit characters without their last character
   too_few_words,   // the terminator came before the header's words were all there
   too_many_words,  // a word where the terminator was due
   bit_past_row,    // a set bit past the end of a row
   bad_terminator,  // ESC not followed by a backslash
   ended_early,     // the input ended before the terminator
+  not_a_stream,    // after a terminator (and its line feed), a byte that starts no stream
   read_error,
 };
 
@@ -67,12 +70,19 @@ struct bg_reader {
   long long words = 0;      // words read so far
   long long line_feeds = 0; // line feeds read so far
   long long word_start = 0; // stream offset of the last word read
+
+  // The data lines, for --info: where the current one starts (-1 outside
+  // the data) and the data characters on the longest one ended so far.
+  long long line_start = -1;
+  long long longest_line = 0;
+
   unsigned char buf[bg_front + bg_buffer_size + bg_lookahead];
 };
 
 // The reader is large: allocate it once (it keeps no pointer to free).
 void bg_open(bg_reader *reader, std::FILE *in);
 
+// Starts a stream: the counts of words, line feeds and lines start again.
 bool bg_read_header(bg_reader *reader, bg_header *header, bg_failure *failure);
 
 // The next pixel word. Returns false on an error, including the terminator
@@ -87,6 +97,15 @@ bool bg_read_words(bg_reader *reader, std::uint16_t *words, std::size_t n,
 
 // The terminator, where it is due: a word there is too_many_words.
 bool bg_read_terminator(bg_reader *reader, bg_failure *failure);
+
+// After a terminator: skips its optional line feed, then sets *another when
+// a stream follows (an ESC, read as a header by the next bg_read_header).
+// The end of the input leaves it false; any other byte is not_a_stream.
+bool bg_next_stream(bg_reader *reader, bool *another, bg_failure *failure);
+
+// The data characters on the longest line of the current stream so far. With
+// a failure, the line that the failure stopped counts up to the failing byte.
+long long bg_longest_line(const bg_reader *reader, const bg_failure *failure);
 
 // One line, without the program name or a line feed.
 void bg_describe(const bg_failure &failure, char *text, std::size_t size);

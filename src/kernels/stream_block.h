@@ -50,18 +50,27 @@ inline bool block_is_well_formed(const block_masks &m, const block_plan &plan,
          (m.line_feeds & consumed & ~word_before) == 0 && magnitudes <= 0x7FFF;
 }
 
-// Adds a decoded block to the run.
+// Adds a line feed at offset at (from the run's start) to the run.
+inline void add_line_feed(block_run *run, long long at) {
+  if (run->line_feeds > 0 && at - run->last_feed - 1 > run->longest_between)
+    run->longest_between = at - run->last_feed - 1;
+  if (run->line_feeds == 0)
+    run->first_feed = at;
+  run->last_feed = at;
+  ++run->line_feeds;
+}
+
+// Adds a decoded block, which starts where the run got to, to the run.
 inline void add_block(block_run *run, const block_masks &m, const block_plan &plan,
                       std::size_t words) {
   std::uint64_t consumed = ~std::uint64_t{0} >> (63 - plan.last_end);
   // the last word's digits: the one or two bytes before its last character
   unsigned before = static_cast<unsigned>((plan.digits << 2 >> plan.last_end) & 3);
+  const long long block_at = static_cast<long long>(run->bytes);
+  for (std::uint64_t lf = m.line_feeds & consumed; lf != 0; lf &= lf - 1)
+    add_line_feed(run, block_at + std::countr_zero(lf));
   run->bytes += static_cast<std::size_t>(plan.last_end) + 1;
   run->words += words;
-  // (at most one or two: a loop is cheaper than a popcount call on
-  // processors without the instruction)
-  for (std::uint64_t lf = m.line_feeds & consumed; lf != 0; lf &= lf - 1)
-    ++run->line_feeds;
   run->last_length = 1 + static_cast<int>((before >> 1) << (before & 1));
 }
 

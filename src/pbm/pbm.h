@@ -4,9 +4,11 @@
 // status 1; they are the only code of the input layer that may.
 //
 // The converter relies on these four names, their signatures and their call
-// order: pbm_init first, then pbm_readpbminit, then pm_allocrow, then
-// pbm_readpbmrow once per row from the top. The parsing itself is in
-// pbm_read.h, which never prints and never exits.
+// order: pbm_init first, then pbm_readpbminit, then (after the converter has
+// written the graphics header) pm_allocrow, then pbm_readpbmrow once per row
+// from the top. A failure in either of the last two writes the terminator
+// to the output stream before the message, which closes the graphics string.
+// The parsing itself is in pbm_read.h, which never prints and never exits.
 #ifndef PBM_H
 #define PBM_H
 
@@ -19,7 +21,8 @@ void pbm_init(int *argc, char *argv[]);
 // Reads the image header and fills the width, the height and the format.
 void pbm_readpbminit(std::FILE *file, int *cols, int *rows, int *format);
 
-// A row buffer for cols pixels of size bytes each; it is never freed.
+// A row buffer for cols pixels of size bytes each; it is never freed. Called
+// after the graphics header has been written.
 unsigned char *pm_allocrow(int cols, int size);
 
 // Reads the next row: bitrow[0, cols) gets 1 for black, 0 for white.

@@ -89,13 +89,27 @@ static bool read_number(std::FILE *in, int *value, int *next, pbm_error bad,
   return true;
 }
 
+// A magic of no Netpbm format: reads on as far as it takes to tell what the
+// input is instead (the run ends here anyway), so that the message can name
+// it.
+static bool fail_not_pbm(std::FILE *in, int p, int kind, pbm_failure *failure) {
+  unsigned char start[signature_size] = {static_cast<unsigned char>(p)};
+  std::size_t size = 1;
+  if (kind != EOF) {
+    start[size++] = static_cast<unsigned char>(kind);
+    size += std::fread(start + size, 1, signature_size - size, in);
+  }
+  failure->format = recognize_signature(start, size);
+  return fail_with(failure, pbm_error::not_pbm, p != 'P' ? p : kind);
+}
+
 bool pbm_read_header(std::FILE *in, pbm_header *header, pbm_failure *failure) {
   int p = getc_unlocked(in);
   if (p == EOF)
     return fail_at_end(in, failure, pbm_error::empty_input);
   int kind = getc_unlocked(in);
   if (p != 'P')
-    return fail_with(failure, pbm_error::not_pbm, p);
+    return fail_not_pbm(in, p, kind, failure);
   switch (kind) {
   case '1':
   case '4':
@@ -109,7 +123,7 @@ bool pbm_read_header(std::FILE *in, pbm_header *header, pbm_failure *failure) {
   case '7':
     return fail_with(failure, pbm_error::pam, kind);
   default:
-    return fail_with(failure, pbm_error::not_pbm, kind);
+    return fail_not_pbm(in, p, kind, failure);
   }
   int after_magic = getc_unlocked(in);
   if (after_magic == '#')
@@ -214,6 +228,11 @@ bool pbm_read_row(std::FILE *in, unsigned char *row, int cols, int format,
   return read_plain_row(in, row, cols, failure);
 }
 
+// The way from another image format to PBM is shown in the README and the
+// manual page, under this title.
+static const char turn_into_pbm[] = "turn it into PBM first (see \"From a photo to "
+                                    "the screen\" in the README or pbm2bitgraph(1))";
+
 void pbm_describe(const pbm_failure &f, char *text, std::size_t size) {
   char found[32];
   describe_byte(f.byte, found, sizeof found);
@@ -225,19 +244,26 @@ void pbm_describe(const pbm_failure &f, char *text, std::size_t size) {
     std::snprintf(text, size, "not a PBM image: the input is empty");
     break;
   case pbm_error::not_pbm:
-    std::snprintf(text, size, "not a PBM image: it must start with P1 or P4");
+    if (f.format == other_format::bitgraph)
+      std::snprintf(
+          text, size,
+          "not a PBM image but already a BitGraph stream: bitgraph2pbm reads it");
+    else if (f.format != other_format::none)
+      std::snprintf(text, size, "not a PBM image but %s: %s", other_format_name(f.format),
+                    turn_into_pbm);
+    else
+      std::snprintf(text, size, "not a PBM image: it must start with P1 or P4");
     break;
   case pbm_error::graymap:
-    std::snprintf(text, size,
-                  "not a PBM image but a graymap (P%c): turn it into PBM first", f.byte);
+    std::snprintf(text, size, "not a PBM image but a graymap (P%c): %s", f.byte,
+                  turn_into_pbm);
     break;
   case pbm_error::pixmap:
-    std::snprintf(text, size,
-                  "not a PBM image but a pixmap (P%c): turn it into PBM first", f.byte);
+    std::snprintf(text, size, "not a PBM image but a pixmap (P%c): %s", f.byte,
+                  turn_into_pbm);
     break;
   case pbm_error::pam:
-    std::snprintf(text, size,
-                  "not a PBM image but a PAM image (P7): turn it into PBM first");
+    std::snprintf(text, size, "not a PBM image but a PAM image (P7): %s", turn_into_pbm);
     break;
   case pbm_error::bad_width:
     std::snprintf(text, size, "header: bad width: expected decimal digits, found %s",

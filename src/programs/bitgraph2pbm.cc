@@ -1,10 +1,12 @@
-// bitgraph2pbm: a BitGraph graphics stream on standard input, the image it
+// bitgraph2pbm: BitGraph graphics streams on standard input, the image each
 // draws as PBM on standard output.
 #include "bitgraph/decode.h"
-#include "programs/pbm_writer.h"
+#include "programs/decode_streams.h"
 #include "run/fail.h"
 #include "run/out_stream.h"
+#include "run/shell_word.h"
 #include "run/standard_options.h"
+#include "run/terminal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,13 +19,25 @@ static const char usage_text[] =
     "\n"
     "Reads a BitGraph graphics stream, as pbm2bitgraph writes it, on standard\n"
     "input and writes the image it draws on standard output as raw PBM (P4).\n"
+    "Several streams one after another give one image each.\n"
     "\n"
-    "  --plain    write plain PBM (P1) instead\n"
-    "  --info     write one line about the stream instead of the image\n"
+    "  --plain    write plain PBM (P1) instead (raw PBM is not written to a\n"
+    "             terminal)\n"
+    "  --info     write one line about each stream instead of the image\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
     "Example: bitgraph2pbm < scan.bg | convert pbm:- scan.png\n";
+
+// An argument that is no option is most likely the stream's file name.
+[[noreturn]] static void fail_on_file_name(const char *name) {
+  if (is_shell_word(name))
+    fail("unknown argument '%s': the stream is read from standard input: bitgraph2pbm "
+         "< %s",
+         name, name);
+  fail("unknown argument: the stream is read from standard input: bitgraph2pbm < "
+       "image.bg");
+}
 
 int main(int argc, char *argv[]) {
   bool plain = false;
@@ -34,19 +48,24 @@ int main(int argc, char *argv[]) {
       plain = true;
     else if (std::strcmp(argv[i], "--info") == 0)
       info = true;
+    else if (argv[i][0] != '-')
+      fail_on_file_name(argv[i]);
     else
       fail("unknown argument '%s' (see --help)", argv[i]);
   }
   if (plain && info)
     fail("--plain and --info cannot be used together (see --help)");
+  // Raw PBM is binary, which a terminal would take for control sequences.
+  if (!plain && !info && output_is_terminal())
+    fail("will not write a raw PBM image to a terminal: redirect the output "
+         "(bitgraph2pbm < image.bg > image.pbm) or use --plain");
 
   static bg_reader reader;
   bg_open(&reader, stdin);
   bg_failure failure;
-  bool ok =
-      info ? stream_info(&reader, &failure)
-           : stream_to_pbm(&reader, plain ? pbm_form::plain : pbm_form::raw, &failure);
-  if (!ok) {
+  decode_output output =
+      info ? decode_output::info : (plain ? decode_output::plain : decode_output::raw);
+  if (!decode_streams(&reader, output, &failure)) {
     char text[256];
     bg_describe(failure, text, sizeof text);
     fail("%s", text);

@@ -1,5 +1,6 @@
 // What the converter's command line says: the header code and, optionally,
-// the two values of the lead-in sequence. Arguments are not validated.
+// the two values of the lead-in sequence. Arguments are not validated: each
+// is its leading number (see run/leading_number.h).
 #ifndef PROGRAMS_COMMAND_LINE_H
 #define PROGRAMS_COMMAND_LINE_H
 
@@ -8,11 +9,6 @@ struct command_line {
   bool has_lead_in;
   int lead_in[2];
 };
-
-// The leading decimal number of text: white space, an optional sign, digits,
-// the rest ignored; 0 when there are no digits. Saturates at the limits of a
-// signed 32-bit integer.
-int leading_number(const char *text);
 
 // By the count (program name included) alone:
 //   1 or less  code 3

@@ -26,8 +26,10 @@ int main(int argc, char *argv[]) {
   pbm_readpbminit(stdin, &cols, &rows, &format);
   put_graphics_header(line.header_code, cols, rows);
 
+  // Rows of a zero-width image hold no pixel to read or encode: however many
+  // the header counts, the terminator follows the header at once.
   unsigned char *row = pm_allocrow(cols, 1);
-  for (int r = 0; r < rows; ++r) {
+  for (int r = 0; cols > 0 && r < rows; ++r) {
     pbm_readpbmrow(stdin, row, cols, format);
     put_row(row, cols);
   }

@@ -136,15 +136,17 @@ bool stream_info(bg_reader *reader, bg_failure *failure) {
   if (!bg_read_header(reader, &header, failure))
     return false;
   no_writer writer;
-  if (!decode_rows(reader, header, writer, failure))
-    return false;
+  bool ok = decode_rows(reader, header, writer, failure);
+  // The line is written also when the stream fails after its header: it
+  // then says what was read up to the failure.
   out_printf("code=%d lead-in=", header.code);
   if (header.lead_ins.empty())
     out_printf("none");
   for (std::size_t i = 0; i < header.lead_ins.size(); ++i)
     out_printf("%s%d;%d", i > 0 ? "," : "", header.lead_ins[i].a, header.lead_ins[i].b);
   long long words = reader->words;
-  out_printf(" width=%d height=%d words=%lld data-lines=%lld\n", header.cols, header.rows,
+  out_printf(" width=%d height=%d words=%lld data-lines=%lld", header.cols, header.rows,
              words, words > 0 ? reader->line_feeds + 1 : 0);
-  return true;
+  out_printf(" longest-line=%lld\n", bg_longest_line(reader, ok ? nullptr : failure));
+  return ok;
 }

@@ -1,5 +1,6 @@
 // bitgraph2pbm's output: a whole BitGraph stream decoded into a PBM image on
-// the output stream, or checked and summed up in one line.
+// the output stream, or checked and summed up in one line (one stream; see
+// decode_streams.h for an input of several).
 #ifndef PROGRAMS_PBM_WRITER_H
 #define PROGRAMS_PBM_WRITER_H
 
@@ -15,7 +16,9 @@ constexpr int plain_line_length = 70;
 bool stream_to_pbm(bg_reader *reader, pbm_form form, bg_failure *failure);
 
 // Checks the whole stream as stream_to_pbm does and writes one line: the
-// header code, the lead-ins, the size, the words and the data lines.
+// header code, the lead-ins, the size, the words, the data lines and the
+// length of the longest. A stream that fails after its header still gets
+// its line, with what was read up to the failure.
 bool stream_info(bg_reader *reader, bg_failure *failure);
 
 #endif

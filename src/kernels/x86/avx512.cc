@@ -3,6 +3,7 @@
 //
 // (The maskz_ forms with a full mask below stand for the plain ones, which
 // make GCC 12 warn about an uninitialized operand inside the intrinsic.)
+#include "kernels/stream_block.h"
 #include "kernels/x86/cpu.h"
 #include "kernels/x86/x86_kernels.h"
 
@@ -228,10 +229,11 @@ static std::size_t run_words_avx512(const unsigned char *p, std::size_t size,
   std::uint64_t before_ends = std::uint64_t{after_word} << 63;
   std::uint64_t before_feeds = 0;
   std::size_t done = 0;
-  std::size_t line_feeds = 0;
-  std::size_t last_end = 0;          // past the last word decoded, from p
-  std::uint64_t feeds_after_end = 0; // line feeds of the last block past it
+  std::size_t last_end = 0; // past the last word decoded, from p
   std::uint64_t last_word_digits = 0;
+  const long long run_at = static_cast<long long>(run->bytes);
+  std::uint64_t feeds_after_end = 0; // of the block before, past its last word
+  std::size_t block_before = 0;
   for (std::size_t at = 0; at + 64 <= size && done < n; at += 64) {
     block_masks m = classify_block_avx512(p + at);
     std::uint64_t digits = ~(m.ends | m.line_feeds | m.others);
@@ -260,8 +262,16 @@ static std::size_t run_words_avx512(const unsigned char *p, std::size_t size,
     done += got;
     int end = 63 - __builtin_clzll(ends);
     last_end = at + static_cast<std::size_t>(end) + 1;
-    line_feeds += static_cast<std::size_t>(_mm_popcnt_u64(m.line_feeds));
-    feeds_after_end = m.line_feeds & ~(~std::uint64_t{0} >> (63 - end));
+    // The line feeds now consumed. (One comes in seventy-odd bytes: loops
+    // are cheap.)
+    for (std::uint64_t lf = feeds_after_end; lf != 0; lf &= lf - 1)
+      add_line_feed(run,
+                    run_at + static_cast<long long>(block_before) + __builtin_ctzll(lf));
+    std::uint64_t upto_end = ~std::uint64_t{0} >> (63 - end);
+    for (std::uint64_t lf = m.line_feeds & upto_end; lf != 0; lf &= lf - 1)
+      add_line_feed(run, run_at + static_cast<long long>(at) + __builtin_ctzll(lf));
+    feeds_after_end = m.line_feeds & ~upto_end;
+    block_before = at;
     last_word_digits = (middle >> end & 1) + (high >> end & 1);
     before_digits = digits;
     before_ends = m.ends;
@@ -271,8 +281,6 @@ static std::size_t run_words_avx512(const unsigned char *p, std::size_t size,
     return 0;
   run->bytes += last_end;
   run->words += done;
-  run->line_feeds +=
-      line_feeds - static_cast<std::size_t>(_mm_popcnt_u64(feeds_after_end));
   run->last_length = 1 + static_cast<int>(last_word_digits);
   return done;
 }

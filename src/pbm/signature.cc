@@ -1,0 +1,62 @@
+// The signatures, from the start of the file:
+//
+//   PNG        89 'P' 'N' 'G' CR LF 1A LF
+//   JPEG       FF D8 FF
+//   GIF        'G' 'I' 'F' '8' ('7' or '9') 'a'
+//   BMP        'B' 'M', the file size (4 bytes), 4 reserved bytes that are 0,
+//              the offset of the pixels (4 bytes)
+//   TIFF       'I' 'I' 2A 00 (little endian) or 'M' 'M' 00 2A (big endian)
+//   WebP       'R' 'I' 'F' 'F', the size (4 bytes), 'W' 'E' 'B' 'P'
+//   BitGraph   ESC 'P' (the graphics header) or ESC ':' (a lead-in)
+//
+// "BM" alone starts too much ordinary text to name BMP on it, hence the
+// reserved bytes.
+#include "pbm/signature.h"
+
+#include <cstring>
+
+// Whether bytes[at, at + n) is there and equals text.
+static bool has(const unsigned char *bytes, std::size_t size, std::size_t at,
+                const char *text, std::size_t n) {
+  return size >= at + n && std::memcmp(bytes + at, text, n) == 0;
+}
+
+other_format recognize_signature(const unsigned char *b, std::size_t size) {
+  if (has(b, size, 0, "\x89PNG\r\n\x1A\n", 8))
+    return other_format::png;
+  if (has(b, size, 0, "\xFF\xD8\xFF", 3))
+    return other_format::jpeg;
+  if (has(b, size, 0, "GIF87a", 6) || has(b, size, 0, "GIF89a", 6))
+    return other_format::gif;
+  if (has(b, size, 0, "BM", 2) && has(b, size, 6, "\0\0\0\0", 4) && size >= 14)
+    return other_format::bmp;
+  if (has(b, size, 0, "II*\0", 4) || has(b, size, 0, "MM\0*", 4))
+    return other_format::tiff;
+  if (has(b, size, 0, "RIFF", 4) && has(b, size, 8, "WEBP", 4))
+    return other_format::webp;
+  if (has(b, size, 0, "\33P", 2) || has(b, size, 0, "\33:", 2))
+    return other_format::bitgraph;
+  return other_format::none;
+}
+
+const char *other_format_name(other_format format) {
+  switch (format) {
+  case other_format::none:
+    break;
+  case other_format::png:
+    return "a PNG image";
+  case other_format::jpeg:
+    return "a JPEG image";
+  case other_format::gif:
+    return "a GIF image";
+  case other_format::bmp:
+    return "a BMP image";
+  case other_format::tiff:
+    return "a TIFF image";
+  case other_format::webp:
+    return "a WebP image";
+  case other_format::bitgraph:
+    return "a BitGraph stream";
+  }
+  return "";
+}

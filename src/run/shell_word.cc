@@ -1,0 +1,17 @@
+#include "run/shell_word.h"
+
+#include <cstring>
+
+bool is_shell_word(const char *text) {
+  std::size_t length = std::strlen(text);
+  if (length == 0 || length > 64)
+    return false;
+  for (const char *p = text; *p != '\0'; ++p) {
+    auto c = static_cast<unsigned char>(*p);
+    bool letter_or_digit =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letter_or_digit && c < 0x80 && std::strchr("%+,-./:=@_~", c) == nullptr)
+      return false;
+  }
+  return true;
+}

@@ -1,0 +1,137 @@
+// The programs with their output on a terminal (a pseudo-terminal made here):
+// after a failed conversion, what the shell prints next must not land inside
+// a graphics string; bitgraph2pbm writes no binary image there.
+#include "reference.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string encoder = PBM2BITGRAPH_PATH;
+const std::string decoder = BITGRAPH2PBM_PATH;
+
+struct terminal_run {
+  int status = -1;
+  std::string screen; // every byte the terminal received, as its line discipline sent it
+};
+
+// Runs argv with standard input from a file holding input, and standard
+// output and standard error on a new pseudo-terminal.
+terminal_run run_on_terminal(const std::vector<std::string> &args,
+                             const std::string &input) {
+  terminal_run run;
+  char input_path[] = "/tmp/pbm2bitgraph-tty-XXXXXX";
+  int input_fd = mkstemp(input_path);
+  EXPECT_GE(input_fd, 0);
+  EXPECT_EQ(write(input_fd, input.data(), input.size()),
+            static_cast<ssize_t>(input.size()));
+  lseek(input_fd, 0, SEEK_SET);
+
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  EXPECT_GE(master, 0);
+  EXPECT_EQ(grantpt(master), 0);
+  EXPECT_EQ(unlockpt(master), 0);
+  // Opened here, before the child exists, so that the terminal always has
+  // an open side until the child's last descriptor closes.
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  EXPECT_GE(slave, 0);
+
+  std::vector<char *> argv;
+  for (const auto &arg : args)
+    argv.push_back(const_cast<char *>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    dup2(input_fd, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    close(master);
+    close(slave);
+    close(input_fd);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(slave);
+  close(input_fd);
+  char chunk[4096];
+  for (;;) {
+    ssize_t n = read(master, chunk, sizeof chunk);
+    if (n > 0)
+      run.screen.append(chunk, static_cast<std::size_t>(n));
+    else if (n == 0 || errno != EINTR)
+      break; // Linux reports EIO once the child's side is closed
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  unlink(input_path);
+  return run;
+}
+
+TEST(Terminal, TextAfterAFailedConversionIsNotInsideTheGraphicsString) {
+  const struct {
+    const char *name;
+    std::string input;
+    const char *message;
+  } cases[] = {
+      {"raw row cut short", "P4\n16 3\n\xFF\xFF\x00"s, "row 2 of 3: input ended early"},
+      {"plain row cut short", "P1 3 2\n1 0 1\n0"s, "row 2 of 2: input ended early"},
+      {"bad plain character", "P1 2 2\n10\n1z"s, "row 2 of 2: 'z' is not a pixel"},
+  };
+  for (const auto &c : cases) {
+    terminal_run run = run_on_terminal(
+        {"/bin/sh", "-c", "\"$0\"; echo \"status $?\"; echo after", encoder}, c.input);
+    ASSERT_EQ(run.status, 0) << c.name;
+    std::size_t after = run.screen.rfind("after");
+    ASSERT_NE(after, std::string::npos) << c.name;
+    std::size_t opened = run.screen.rfind("\33P", after);
+    ASSERT_NE(opened, std::string::npos) << c.name;
+    std::size_t closed = run.screen.find("\33\\", opened);
+    EXPECT_LT(closed, after) << c.name << ": the graphics string is still open";
+    // The message itself comes after the terminator, as text.
+    std::size_t message = run.screen.find(c.message);
+    EXPECT_NE(message, std::string::npos) << c.name;
+    EXPECT_GT(message, closed) << c.name;
+    EXPECT_NE(run.screen.find("status 1"), std::string::npos) << c.name;
+  }
+}
+
+// The terminal's line discipline writes each line feed as CR LF.
+std::string without_carriage_returns(std::string screen) {
+  std::erase(screen, '\r');
+  return screen;
+}
+
+TEST(Terminal, Bitgraph2pbmWritesNoRawImageToATerminal) {
+  const std::string stream = "\33P:3;16;1s\n!\33\\\n";
+  terminal_run raw = run_on_terminal({decoder}, stream);
+  EXPECT_EQ(raw.status, 1);
+  EXPECT_EQ(without_carriage_returns(raw.screen),
+            "bitgraph2pbm: will not write a raw PBM image to a terminal: redirect the "
+            "output (bitgraph2pbm < image.bg > image.pbm) or use --plain\n");
+
+  terminal_run plain = run_on_terminal({decoder, "--plain"}, stream);
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(without_carriage_returns(plain.screen), "P1\n16 1\n1111111111111111\n");
+
+  terminal_run info = run_on_terminal({decoder, "--info"}, stream);
+  EXPECT_EQ(info.status, 0);
+  EXPECT_EQ(
+      without_carriage_returns(info.screen),
+      "code=3 lead-in=none width=16 height=1 words=1 data-lines=1 longest-line=1\n");
+}
+
+} // namespace
