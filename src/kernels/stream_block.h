@@ -60,15 +60,32 @@ inline void add_line_feed(block_run *run, long long at) {
   ++run->line_feeds;
 }
 
+// Adds the line feeds at the set bits of mask, offsets from base, to the
+// run. A block holds none or one (a line has seventy-odd characters), which
+// is done without branches: a branch on it would often be mispredicted.
+inline void add_line_feeds(block_run *run, long long base, std::uint64_t mask) {
+  if ((mask & (mask - 1)) != 0) {
+    for (; mask != 0; mask &= mask - 1)
+      add_line_feed(run, base + std::countr_zero(mask));
+    return;
+  }
+  const bool one = mask != 0;
+  const long long at = base + std::countr_zero(mask | std::uint64_t{1} << 63);
+  const long long line = at - run->last_feed - 1;
+  const bool longer = one && run->line_feeds > 0 && line > run->longest_between;
+  run->longest_between = longer ? line : run->longest_between;
+  run->first_feed = one && run->line_feeds == 0 ? at : run->first_feed;
+  run->last_feed = one ? at : run->last_feed;
+  run->line_feeds += one;
+}
+
 // Adds a decoded block, which starts where the run got to, to the run.
 inline void add_block(block_run *run, const block_masks &m, const block_plan &plan,
                       std::size_t words) {
   std::uint64_t consumed = ~std::uint64_t{0} >> (63 - plan.last_end);
   // the last word's digits: the one or two bytes before its last character
   unsigned before = static_cast<unsigned>((plan.digits << 2 >> plan.last_end) & 3);
-  const long long block_at = static_cast<long long>(run->bytes);
-  for (std::uint64_t lf = m.line_feeds & consumed; lf != 0; lf &= lf - 1)
-    add_line_feed(run, block_at + std::countr_zero(lf));
+  add_line_feeds(run, static_cast<long long>(run->bytes), m.line_feeds & consumed);
   run->bytes += static_cast<std::size_t>(plan.last_end) + 1;
   run->words += words;
   run->last_length = 1 + static_cast<int>((before >> 1) << (before & 1));

@@ -231,6 +231,7 @@ static std::size_t run_words_avx512(const unsigned char *p, std::size_t size,
   std::size_t done = 0;
   std::size_t last_end = 0; // past the last word decoded, from p
   std::uint64_t last_word_digits = 0;
+  block_run local = *run; // in registers, not through the pointer
   const long long run_at = static_cast<long long>(run->bytes);
   std::uint64_t feeds_after_end = 0; // of the block before, past its last word
   std::size_t block_before = 0;
@@ -262,14 +263,11 @@ static std::size_t run_words_avx512(const unsigned char *p, std::size_t size,
     done += got;
     int end = 63 - __builtin_clzll(ends);
     last_end = at + static_cast<std::size_t>(end) + 1;
-    // The line feeds now consumed. (One comes in seventy-odd bytes: loops
-    // are cheap.)
-    for (std::uint64_t lf = feeds_after_end; lf != 0; lf &= lf - 1)
-      add_line_feed(run,
-                    run_at + static_cast<long long>(block_before) + __builtin_ctzll(lf));
+    // The line feeds now consumed.
+    add_line_feeds(&local, run_at + static_cast<long long>(block_before),
+                   feeds_after_end);
     std::uint64_t upto_end = ~std::uint64_t{0} >> (63 - end);
-    for (std::uint64_t lf = m.line_feeds & upto_end; lf != 0; lf &= lf - 1)
-      add_line_feed(run, run_at + static_cast<long long>(at) + __builtin_ctzll(lf));
+    add_line_feeds(&local, run_at + static_cast<long long>(at), m.line_feeds & upto_end);
     feeds_after_end = m.line_feeds & ~upto_end;
     block_before = at;
     last_word_digits = (middle >> end & 1) + (high >> end & 1);
@@ -279,9 +277,10 @@ static std::size_t run_words_avx512(const unsigned char *p, std::size_t size,
   }
   if (done == 0)
     return 0;
-  run->bytes += last_end;
-  run->words += done;
-  run->last_length = 1 + static_cast<int>(last_word_digits);
+  local.bytes += last_end;
+  local.words += done;
+  local.last_length = 1 + static_cast<int>(last_word_digits);
+  *run = local;
   return done;
 }
 
