@@ -311,6 +311,40 @@ void decode_words(benchmark::State &state) {
 }
 BENCHMARK(decode_words)->ArgName("blocks")->DenseRange(0, 1);
 
+// The block decoder of each path on the same stream's data: runs of words
+// (run_words, with each path's own run kernel or the shared loop over its
+// classes and block words).
+void run_words_by_path(benchmark::State &state) {
+  static const std::string stream = noise_stream();
+  const kernel_table *k = kernels_by(static_cast<vector_path>(state.range(0)));
+  if (k == nullptr) {
+    state.SkipWithError("path not available");
+    return;
+  }
+  const std::size_t data_at = stream.find('\n') + 1;
+  auto p = reinterpret_cast<const unsigned char *>(stream.data()) + data_at;
+  const std::size_t size = stream.size() - data_at;
+  std::vector<std::uint16_t> words(100000);
+  for (auto _ : state) {
+    std::size_t at = 0;
+    std::size_t done = 0;
+    bool after_word = false;
+    while (size - at >= 64) {
+      block_run run;
+      std::size_t got = run_words(*k, p + at, size - at, after_word, words.data() + done,
+                                  100000 - done, &run);
+      if (got == 0)
+        break;
+      at += run.bytes;
+      done += got;
+      after_word = true;
+    }
+    benchmark::DoNotOptimize(done);
+  }
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(run_words_by_path)->ArgName("path")->DenseRange(0, 3);
+
 } // namespace
 
 BENCHMARK_MAIN();
