@@ -249,7 +249,7 @@ TEST(Kernels, BlockWordsEqualThePortable) {
     block_masks m = portable_kernels.classify_block(p);
     std::uint64_t digits = ~(m.ends | m.line_feeds | m.others);
     std::uint64_t ends = m.ends & ~(std::uint64_t{1} << 63); // none in the last byte
-    for (int keep = static_cast<int>(random() % 70); keep < std::popcount(m.ends); ++keep)
+    for (int keep = static_cast<int>(random() % 70); std::popcount(ends) > keep;)
       ends &= ~(std::uint64_t{1} << (63 - std::countl_zero(ends)));
     std::vector<std::uint16_t> expected(64);
     std::uint32_t expected_range = 0;
