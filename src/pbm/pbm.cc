@@ -4,6 +4,7 @@
 #include "pbm/pbm_read.h"
 #include "run/fail.h"
 #include "run/leading_number.h"
+#include "run/platform.h"
 #include "run/shell_word.h"
 #include "run/standard_options.h"
 
@@ -40,6 +41,7 @@ static const char usage_text[] =
 static const char *argument_without_number = nullptr;
 
 void pbm_init(int *argc, char *argv[]) {
+  set_binary_mode();
   answer_help_or_version(*argc, argv, usage_text);
   for (int i = 1; i < *argc && argument_without_number == nullptr; ++i)
     if (!has_leading_number(argv[i]))

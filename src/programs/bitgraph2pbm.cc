@@ -4,6 +4,7 @@
 #include "programs/decode_streams.h"
 #include "run/fail.h"
 #include "run/out_stream.h"
+#include "run/platform.h"
 #include "run/shell_word.h"
 #include "run/standard_options.h"
 #include "run/terminal.h"
@@ -40,6 +41,7 @@ static const char usage_text[] =
 }
 
 int main(int argc, char *argv[]) {
+  set_binary_mode();
   bool plain = false;
   bool info = false;
   answer_help_or_version(argc, argv, usage_text);
