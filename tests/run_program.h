@@ -17,6 +17,12 @@ struct program_run {
 program_run run_program(const std::string &program, const std::vector<std::string> &args,
                         const std::string &input, const char *stdout_path = nullptr);
 
+// In a child process: replaces it with the program and its arguments, started
+// through the emulator that runs the tests when there is one (a cross build),
+// or ends it with status 127.
+[[noreturn]] void exec_program(const std::string &program,
+                               const std::vector<std::string> &args);
+
 std::string read_file(const std::string &path);
 
 #endif

@@ -92,8 +92,7 @@ child spawn(const std::string &path) {
     close(in[1]);
     close(out[0]);
     close(out[1]);
-    execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
-    _exit(127);
+    exec_program(path, {});
   }
   close(in[0]);
   close(out[1]);
