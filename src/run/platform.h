@@ -1,5 +1,6 @@
 // What differs between the systems the programs are built for, in one place:
-// standard streams in byte mode, the unlocked byte read, the raw write.
+// standard streams in byte mode, the unlocked byte read, the raw write, the
+// terminal test.
 #ifndef RUN_PLATFORM_H
 #define RUN_PLATFORM_H
 
@@ -23,5 +24,8 @@ inline int read_byte(std::FILE *in) {
 // write(2): up to size bytes to a file descriptor; the count written, or -1
 // with errno set.
 long write_some(int fd, const void *data, std::size_t size);
+
+// isatty(3): whether a file descriptor is a terminal (on Windows, a console).
+bool is_terminal(int fd);
 
 #endif
