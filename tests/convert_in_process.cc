@@ -3,24 +3,13 @@
 #include "bitgraph/frame.h"
 #include "bitgraph/row_encode.h"
 #include "bitgraph/word_batch.h"
+#include "byte_streams.h"
 #include "kernels/kernels.h"
 #include "programs/command_line.h"
 #include "programs/decode_streams.h"
 #include "run/out_stream.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <sys/mman.h>
-#include <unistd.h>
-
-static std::string take_all(int fd) {
-  std::string bytes;
-  lseek(fd, 0, SEEK_SET);
-  char chunk[65536];
-  for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;)
-    bytes.append(chunk, static_cast<std::size_t>(n));
-  return bytes;
-}
 
 static bool convert(std::FILE *in, const std::vector<std::string> &args,
                     bool (*refuse)(const pbm_header &), conversion *result) {
@@ -58,21 +47,17 @@ static bool convert(std::FILE *in, const std::vector<std::string> &args,
 
 // Runs work with the output stream captured and the input read from bytes.
 template <typename Work> static std::string capture(const std::string &input, Work work) {
-  int out_fd = memfd_create("captured", 0);
-  if (out_fd < 0)
-    std::abort();
+  std::FILE *out = open_scratch();
   out_discard();
-  out_redirect(out_fd);
-  std::FILE *in = input.empty()
-                      ? std::fopen("/dev/null", "rb")
-                      : fmemopen(const_cast<char *>(input.data()), input.size(), "rb");
+  out_redirect(file_descriptor(out));
+  std::FILE *in = open_bytes(input);
   work(in);
   out_finish();
   std::fclose(in);
-  std::string out = take_all(out_fd);
+  std::string bytes = read_back(out);
   out_redirect(1);
-  close(out_fd);
-  return out;
+  std::fclose(out);
+  return bytes;
 }
 
 decoding decode_in_process(const std::string &stream, decode_mode mode) {

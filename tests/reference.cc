@@ -1,5 +1,6 @@
 #include "reference.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -132,4 +133,30 @@ std::string plain_pbm(const test_image &image, int layout) {
   }
   out += '\n';
   return out;
+}
+
+std::string decoder_plain_pbm(const test_image &image) {
+  std::string out =
+      "P1\n" + std::to_string(image.cols) + " " + std::to_string(image.rows) + "\n";
+  for (int r = 0; r < image.rows && image.cols > 0; ++r) {
+    for (int c = 0; c < image.cols; ++c) {
+      if (c > 0 && c % 70 == 0)
+        out += '\n';
+      out += image.pixels[static_cast<std::size_t>(r) * image.cols + c] ? '1' : '0';
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+long long longest_data_line(const std::string &stream) {
+  std::size_t from = stream.find("s\n", stream.find("\33P")) + 2;
+  std::size_t to = stream.find('\33', from);
+  long long longest = 0;
+  for (std::size_t line = from; line <= to;) {
+    std::size_t end = std::min(stream.find('\n', line), to);
+    longest = std::max(longest, static_cast<long long>(end - line));
+    line = end + 1;
+  }
+  return longest;
 }

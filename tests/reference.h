@@ -32,4 +32,11 @@ std::string raw_pbm(const test_image &image, bool set_padding = false);
 //   2 no separator at all            3 comments and odd white space everywhere
 std::string plain_pbm(const test_image &image, int layout);
 
+// The plain PBM that bitgraph2pbm writes: rows on lines of at most 70.
+std::string decoder_plain_pbm(const test_image &image);
+
+// The longest line of a stream's data, from its text: the data run from the
+// line feed that ends the graphics header to the terminator's ESC.
+long long longest_data_line(const std::string &stream);
+
 #endif

@@ -15,6 +15,28 @@ std::string read_file(const std::string &path) {
   return bytes.str();
 }
 
+// The emulator's command words, from the build (empty for a native build).
+static const char *const emulator[] = {PROGRAM_EMULATOR nullptr};
+
+std::vector<std::string> program_command(const std::string &program,
+                                         const std::vector<std::string> &args) {
+  std::vector<std::string> command;
+  for (const char *const *word = emulator; *word != nullptr; ++word)
+    command.push_back(*word);
+  command.push_back(program);
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
+void exec_command(const std::vector<std::string> &command) {
+  std::vector<char *> argv;
+  for (const auto &word : command)
+    argv.push_back(const_cast<char *>(word.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
 static int temp_file(std::string *path) {
   char name[] = "/tmp/pbm2bitgraph-test-XXXXXX";
   int fd = mkstemp(name);
@@ -32,18 +54,13 @@ program_run run_program(const std::string &program, const std::vector<std::strin
     std::abort();
   lseek(in_fd, 0, SEEK_SET);
 
-  std::vector<char *> argv{const_cast<char *>(program.c_str())};
-  for (const auto &arg : args)
-    argv.push_back(const_cast<char *>(arg.c_str()));
-  argv.push_back(nullptr);
-
+  std::vector<std::string> command = program_command(program, args);
   pid_t pid = fork();
   if (pid == 0) {
     dup2(in_fd, 0);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    exec_command(command);
   }
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);

@@ -17,6 +17,15 @@ struct program_run {
 program_run run_program(const std::string &program, const std::vector<std::string> &args,
                         const std::string &input, const char *stdout_path = nullptr);
 
+// The words that start a built program with its arguments: in a cross build
+// the emulator's first, as the tests themselves run under it.
+std::vector<std::string> program_command(const std::string &program,
+                                         const std::vector<std::string> &args = {});
+
+// In a child process: replaces it with the command (found on PATH when its
+// first word has no slash), or ends it with status 127.
+[[noreturn]] void exec_command(const std::vector<std::string> &command);
+
 std::string read_file(const std::string &path);
 
 #endif

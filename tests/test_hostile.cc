@@ -79,6 +79,7 @@ struct child {
 };
 
 child spawn(const std::string &path) {
+  std::vector<std::string> command = program_command(path);
   int in[2], out[2];
   EXPECT_EQ(pipe(in), 0);
   EXPECT_EQ(pipe(out), 0);
@@ -92,8 +93,7 @@ child spawn(const std::string &path) {
     close(in[1]);
     close(out[0]);
     close(out[1]);
-    execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
-    _exit(127);
+    exec_command(command);
   }
   close(in[0]);
   close(out[1]);

@@ -1,3 +1,4 @@
+#include "byte_streams.h"
 #include "pbm/pbm_read.h"
 #include "reference.h"
 
@@ -11,8 +12,9 @@ namespace {
 
 using namespace std::string_literals;
 
-std::FILE *open_bytes(const std::string &bytes) {
-  std::FILE *in = std::tmpfile();
+// The bytes in a real file, as the converter reads its input.
+std::FILE *open_file_of(const std::string &bytes) {
+  std::FILE *in = open_temporary();
   std::fwrite(bytes.data(), 1, bytes.size(), in);
   std::rewind(in);
   return in;
@@ -28,7 +30,7 @@ struct read_result {
 
 read_result read_image(const std::string &bytes) {
   read_result result;
-  std::FILE *in = open_bytes(bytes);
+  std::FILE *in = open_file_of(bytes);
   if (!pbm_read_header(in, &result.header, &result.failure)) {
     std::fclose(in);
     return result;

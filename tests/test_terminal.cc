@@ -47,10 +47,6 @@ terminal_run run_on_terminal(const std::vector<std::string> &args,
   int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
   EXPECT_GE(slave, 0);
 
-  std::vector<char *> argv;
-  for (const auto &arg : args)
-    argv.push_back(const_cast<char *>(arg.c_str()));
-  argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
@@ -60,8 +56,7 @@ terminal_run run_on_terminal(const std::vector<std::string> &args,
     close(master);
     close(slave);
     close(input_fd);
-    execv(argv[0], argv.data());
-    _exit(127);
+    exec_command(args);
   }
   close(slave);
   close(input_fd);
@@ -92,8 +87,11 @@ TEST(Terminal, TextAfterAFailedConversionIsNotInsideTheGraphicsString) {
       {"bad plain character", "P1 2 2\n10\n1z"s, "row 2 of 2: 'z' is not a pixel"},
   };
   for (const auto &c : cases) {
-    terminal_run run = run_on_terminal(
-        {"/bin/sh", "-c", "\"$0\"; echo \"status $?\"; echo after", encoder}, c.input);
+    std::vector<std::string> shell = {"/bin/sh", "-c",
+                                      "\"$@\"; echo \"status $?\"; echo after", "sh"};
+    for (const auto &word : program_command(encoder))
+      shell.push_back(word);
+    terminal_run run = run_on_terminal(shell, c.input);
     ASSERT_EQ(run.status, 0) << c.name;
     std::size_t after = run.screen.rfind("after");
     ASSERT_NE(after, std::string::npos) << c.name;
@@ -117,17 +115,17 @@ std::string without_carriage_returns(std::string screen) {
 
 TEST(Terminal, Bitgraph2pbmWritesNoRawImageToATerminal) {
   const std::string stream = "\33P:3;16;1s\n!\33\\\n";
-  terminal_run raw = run_on_terminal({decoder}, stream);
+  terminal_run raw = run_on_terminal(program_command(decoder), stream);
   EXPECT_EQ(raw.status, 1);
   EXPECT_EQ(without_carriage_returns(raw.screen),
             "bitgraph2pbm: will not write a raw PBM image to a terminal: redirect the "
             "output (bitgraph2pbm < image.bg > image.pbm) or use --plain\n");
 
-  terminal_run plain = run_on_terminal({decoder, "--plain"}, stream);
+  terminal_run plain = run_on_terminal(program_command(decoder, {"--plain"}), stream);
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(without_carriage_returns(plain.screen), "P1\n16 1\n1111111111111111\n");
 
-  terminal_run info = run_on_terminal({decoder, "--info"}, stream);
+  terminal_run info = run_on_terminal(program_command(decoder, {"--info"}), stream);
   EXPECT_EQ(info.status, 0);
   EXPECT_EQ(
       without_carriage_returns(info.screen),

@@ -4,6 +4,7 @@
 #include "pbm/pbm_read.h"
 #include "run/fail.h"
 #include "run/leading_number.h"
+#include "run/platform.h"
 #include "run/shell_word.h"
 #include "run/standard_options.h"
 
@@ -21,30 +22,14 @@ static long next_row = 0;
 // size when setvbuf gets no buffer.
 static char input_buffer[std::size_t{1} << 17];
 
-static const char usage_text[] =
-    "Usage: pbm2bitgraph [CODE] [A B] < image.pbm > image.bg\n"
-    "       pbm2bitgraph CODE A B < image.pbm > image.bg\n"
-    "\n"
-    "Converts one PBM image (plain P1 or raw P4) on standard input into the\n"
-    "escape sequences that draw it on a BitGraph terminal, on standard output.\n"
-    "\n"
-    "  CODE   the header code of the graphics sequence (default 3)\n"
-    "  A B    write the lead-in sequence ESC : A ; B m before the graphics\n"
-    "  no argument, one (CODE), two (A B) or three (CODE A B) are used;\n"
-    "  with four or more, none is.\n"
-    "\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n"
-    "\n"
-    "Example: pbm2bitgraph 7 < scan.pbm > scan.bg\n";
-
 // The first argument without a leading number, or null. The converter reads
 // it as 0, but should the input turn out empty, it was most likely meant as
 // the image's file name (or as an option), and the message says so.
 static const char *argument_without_number = nullptr;
 
 void pbm_init(int *argc, char *argv[]) {
-  answer_help_or_version(*argc, argv, usage_text);
+  set_binary_mode();
+  answer_help_or_version(*argc, argv);
   for (int i = 1; i < *argc && argument_without_number == nullptr; ++i)
     if (!has_leading_number(argv[i]))
       argument_without_number = argv[i];

@@ -14,8 +14,9 @@
 
 #include <cstdio>
 
-// Handles --help and --version (each only as the whole text of an argument);
-// leaves every argument and the count as they are.
+// Puts the standard streams in byte mode (see run/platform.h), then handles
+// --help (with the program's usage_text) and --version, each only as the
+// whole text of an argument; leaves every argument and the count as they are.
 void pbm_init(int *argc, char *argv[]);
 
 // Reads the image header and fills the width, the height and the format.

@@ -17,6 +17,7 @@
 
 #include "kernels/kernels.h"
 #include "run/describe_byte.h"
+#include "run/platform.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -50,7 +51,7 @@ static bool fail_at_end(std::FILE *in, pbm_failure *failure, pbm_error at_end) {
 static int skip_comment(std::FILE *in) {
   int c;
   do
-    c = getc_unlocked(in);
+    c = read_byte(in);
   while (c != '\n' && c != EOF);
   return c;
 }
@@ -58,7 +59,7 @@ static int skip_comment(std::FILE *in) {
 // Returns the first byte that is neither white space nor part of a comment.
 static int skip_space(std::FILE *in) {
   for (;;) {
-    int c = getc_unlocked(in);
+    int c = read_byte(in);
     if (c == '#')
       c = skip_comment(in);
     if (!is_pbm_space(c))
@@ -77,7 +78,7 @@ static bool read_number(std::FILE *in, int *value, int *next, pbm_error bad,
     return fail_with(failure, bad, c);
   }
   std::int64_t n = 0;
-  for (; is_digit(c); c = getc_unlocked(in)) {
+  for (; is_digit(c); c = read_byte(in)) {
     n = n * 10 + (c - '0');
     if (n > pbm_max_dimension)
       return fail_with(failure, too_large, c);
@@ -104,10 +105,10 @@ static bool fail_not_pbm(std::FILE *in, int p, int kind, pbm_failure *failure) {
 }
 
 bool pbm_read_header(std::FILE *in, pbm_header *header, pbm_failure *failure) {
-  int p = getc_unlocked(in);
+  int p = read_byte(in);
   if (p == EOF)
     return fail_at_end(in, failure, pbm_error::empty_input);
-  int kind = getc_unlocked(in);
+  int kind = read_byte(in);
   if (p != 'P')
     return fail_not_pbm(in, p, kind, failure);
   switch (kind) {
@@ -125,7 +126,7 @@ bool pbm_read_header(std::FILE *in, pbm_header *header, pbm_failure *failure) {
   default:
     return fail_not_pbm(in, p, kind, failure);
   }
-  int after_magic = getc_unlocked(in);
+  int after_magic = read_byte(in);
   if (after_magic == '#')
     after_magic = skip_comment(in);
   if (after_magic != EOF && !is_pbm_space(after_magic))

@@ -4,6 +4,7 @@
 #include "programs/decode_streams.h"
 #include "run/fail.h"
 #include "run/out_stream.h"
+#include "run/platform.h"
 #include "run/shell_word.h"
 #include "run/standard_options.h"
 #include "run/terminal.h"
@@ -14,7 +15,7 @@
 
 extern const char program_name[] = "bitgraph2pbm";
 
-static const char usage_text[] =
+extern const char usage_text[] =
     "Usage: bitgraph2pbm [--plain | --info] < image.bg > image.pbm\n"
     "\n"
     "Reads a BitGraph graphics stream, as pbm2bitgraph writes it, on standard\n"
@@ -40,9 +41,10 @@ static const char usage_text[] =
 }
 
 int main(int argc, char *argv[]) {
+  set_binary_mode();
   bool plain = false;
   bool info = false;
-  answer_help_or_version(argc, argv, usage_text);
+  answer_help_or_version(argc, argv);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--plain") == 0)
       plain = true;

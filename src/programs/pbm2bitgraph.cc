@@ -6,11 +6,29 @@
 #include "pbm/pbm.h"
 #include "programs/command_line.h"
 #include "run/out_stream.h"
+#include "run/standard_options.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 extern const char program_name[] = "pbm2bitgraph";
+
+extern const char usage_text[] =
+    "Usage: pbm2bitgraph [CODE] [A B] < image.pbm > image.bg\n"
+    "       pbm2bitgraph CODE A B < image.pbm > image.bg\n"
+    "\n"
+    "Converts one PBM image (plain P1 or raw P4) on standard input into the\n"
+    "escape sequences that draw it on a BitGraph terminal, on standard output.\n"
+    "\n"
+    "  CODE   the header code of the graphics sequence (default 3)\n"
+    "  A B    write the lead-in sequence ESC : A ; B m before the graphics\n"
+    "  no argument, one (CODE), two (A B) or three (CODE A B) are used;\n"
+    "  with four or more, none is.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "\n"
+    "Example: pbm2bitgraph 7 < scan.pbm > scan.bg\n";
 
 int main(int argc, char *argv[]) {
   pbm_init(&argc, argv);

@@ -1,12 +1,12 @@
 #include "run/out_stream.h"
 
 #include "run/message.h"
+#include "run/platform.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 unsigned char out_buffer[out_capacity + out_slack];
 unsigned char *out_pos = out_buffer;
@@ -25,7 +25,7 @@ void out_redirect(int fd) {
 // the errno of the failure.
 static int write_all(const unsigned char *data, std::size_t size) {
   while (size > 0) {
-    ssize_t n = ::write(out_fd, data, size);
+    long n = write_some(out_fd, data, size);
     if (n < 0) {
       if (errno == EINTR)
         continue;

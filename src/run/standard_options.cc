@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-void answer_help_or_version(int argc, char *const argv[], const char *usage_text) {
+void answer_help_or_version(int argc, char *const argv[]) {
   for (int i = 1; i < argc; ++i) {
     bool help = std::strcmp(argv[i], "--help") == 0;
     if (help || std::strcmp(argv[i], "--version") == 0) {

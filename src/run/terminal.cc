@@ -1,7 +1,7 @@
 #include "run/terminal.h"
 
-#include <unistd.h>
+#include "run/platform.h"
 
 bool output_is_terminal() {
-  return isatty(STDOUT_FILENO) != 0;
+  return is_terminal(1);
 }

@@ -1,0 +1,31 @@
+// What differs between the systems the programs are built for, in one place:
+// standard streams in byte mode, the unlocked byte read, the raw write, the
+// terminal test.
+#ifndef RUN_PLATFORM_H
+#define RUN_PLATFORM_H
+
+#include <cstddef>
+#include <cstdio>
+
+// Puts standard input, output and error in byte mode, so that no line end or
+// end-of-file byte is translated. Each program calls it before anything else.
+// On POSIX systems the streams always are; there it does nothing.
+void set_binary_mode();
+
+// One byte from a stream that only this thread reads, or EOF.
+inline int read_byte(std::FILE *in) {
+#if defined(_WIN32)
+  return _getc_nolock(in);
+#else
+  return getc_unlocked(in);
+#endif
+}
+
+// write(2): up to size bytes to a file descriptor; the count written, or -1
+// with errno set.
+long write_some(int fd, const void *data, std::size_t size);
+
+// isatty(3): whether a file descriptor is a terminal (on Windows, a console).
+bool is_terminal(int fd);
+
+#endif

@@ -1,0 +1,214 @@
+// bitgraph2pbm's work in this process: round trips through the converter,
+// streams within the rules, malformed streams, several streams in a row, and
+// the block reader against the byte-by-byte one. These need no second
+// process, so they run everywhere.
+#include "byte_streams.h"
+#include "convert_in_process.h"
+#include "reference.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(Bitgraph2pbm, RoundTripsInProcess) {
+  std::mt19937 random(21);
+  const std::vector<std::vector<std::string>> arg_sets = {
+      {}, {"9"}, {"-3", "4"}, {"1", "2", "3"}, {"1", "2", "3", "4"}};
+  for (int cols = 0; cols <= 150; ++cols) {
+    int rows = static_cast<int>(random() % 12);
+    test_image image =
+        random_image(random, cols, rows, std::vector<int>{0, 5, 50, 100}[random() % 4]);
+    const auto &args = arg_sets[static_cast<std::size_t>(cols) % arg_sets.size()];
+    conversion stream = convert_in_process(raw_pbm(image, true), args);
+    ASSERT_TRUE(stream.ok);
+    decoding raw = decode_in_process(stream.out, decode_mode::raw);
+    ASSERT_TRUE(raw.ok) << "cols " << cols;
+    EXPECT_EQ(raw.out, raw_pbm(image, false)) << "cols " << cols;
+    decoding plain = decode_in_process(stream.out, decode_mode::plain);
+    ASSERT_TRUE(plain.ok);
+    EXPECT_EQ(plain.out, decoder_plain_pbm(image)) << "cols " << cols;
+  }
+}
+
+TEST(Bitgraph2pbm, StreamsNotWrittenByTheEncoderButWithinTheRules) {
+  const struct {
+    const char *what;
+    std::string stream;
+    std::string pbm;
+  } cases[] = {
+      {"several lead-ins", "\33:1;2m\33:-3;4m\33P:3;16;1s\n!\33\\",
+       "P4\n16 1\n\xFF\xFF"s},
+      {"line feed between any two words", "\33P:3;16;2s\n0\n!\33\\\n",
+       "P4\n16 2\n\0\0\xFF\xFF"s},
+      {"leading zero digit", "\33P:3;16;1s\n@@0\33\\", "P4\n16 1\n\0\0"s},
+      {"no line feed after the terminator, then another stream",
+       "\33P:0;1;1s\n`@ \33\\\33P:0;1;1s\n0\33\\", "P4\n1 1\n\x80P4\n1 1\n\0"s},
+      {"no words needed", "\33P:3;0;5s\n\33\\\n", "P4\n0 5\n"},
+  };
+  for (const auto &c : cases) {
+    decoding d = decode_in_process(c.stream, decode_mode::raw);
+    EXPECT_TRUE(d.ok) << c.what;
+    EXPECT_EQ(d.out, c.pbm) << c.what;
+  }
+}
+
+TEST(Bitgraph2pbm, MalformedStreams) {
+  const struct {
+    const char *what;
+    std::string stream;
+    bg_error error;
+    long long offset;
+  } cases[] = {
+      {"empty", "", bg_error::ended_early, 0},
+      {"raw PBM image", "P4\n16 1\n\xFF\xFF", bg_error::pbm_image, 0},
+      {"plain PBM image", "P1 1 1 1", bg_error::pbm_image, 0},
+      {"graymap", "P5 1 1 255\n\0"s, bg_error::bad_header, 0},
+      {"P alone", "P", bg_error::bad_header, 0},
+      {"no ESC", "P:3;1;1s\n0\33\\\n", bg_error::bad_header, 0},
+      {"unknown sequence", "\33Q:3;1;1s\n0\33\\\n", bg_error::bad_header, 1},
+      {"missing line feed", "\33P:3;1;1s0\33\\\n", bg_error::bad_header, 9},
+      {"carriage return", "\33P:3;1;1s\r\n0\33\\\n", bg_error::bad_header, 9},
+      {"missing height", "\33P:3;1s\n", bg_error::bad_header, 6},
+      {"plus sign", "\33P:+3;1;1s\n0\33\\\n", bg_error::bad_header, 3},
+      {"lone minus", "\33P:-;1;1s\n0\33\\\n", bg_error::bad_header, 4},
+      {"bad lead-in", "\33:1m\33P:3;1;1s\n0\33\\\n", bg_error::bad_header, 3},
+      {"negative width", "\33P:3;-16;1s\n0\33\\\n", bg_error::negative_size, 5},
+      {"negative height", "\33P:3;16;-1s\n0\33\\\n", bg_error::negative_size, 8},
+      {"width past 32 bits", "\33P:3;2147483648;1s\n", bg_error::number_range, 5},
+      {"code past 32 bits", "\33P:-2147483649;1;1s\n", bg_error::number_range, 3},
+      {"header ends", "\33P:3;16", bg_error::ended_early, 7},
+      {"byte below 0x20", "\33P:3;32;1s\n0\x01\33\\\n", bg_error::bad_byte, 12},
+      {"byte above 0x7F", "\33P:3;16;1s\n\x80\33\\\n", bg_error::bad_byte, 11},
+      {"line feed first", "\33P:3;16;1s\n\n0\33\\\n", bg_error::stray_line_feed, 11},
+      {"two line feeds", "\33P:3;32;1s\n0\n\n0\33\\\n", bg_error::stray_line_feed, 13},
+      {"line feed before terminator", "\33P:3;16;1s\n0\n\33\\\n",
+       bg_error::stray_line_feed, 12},
+      {"line feed before an early terminator", "\33P:3;32;1s\n0\n\33\\\n",
+       bg_error::stray_line_feed, 12},
+      {"three digit characters", "\33P:3;16;1s\nAAA0\33\\\n", bg_error::long_word, 13},
+      {"positive past 0x7FFF", "\33P:3;16;1s\n`@0\33\\\n", bg_error::word_range, 11},
+      {"negative past 0x8000", "\33P:3;16;1s\n`@!\33\\\n", bg_error::word_range, 11},
+      {"negative zero", "\33P:3;16;1s\n \33\\\n", bg_error::minus_zero, 11},
+      {"negative zero after zero digits", "\33P:3;32;1s\n0@@ \33\\\n",
+       bg_error::minus_zero, 12},
+      {"word cut by terminator", "\33P:3;16;1s\nA\33\\\n", bg_error::cut_word, 12},
+      {"word cut by line feed", "\33P:3;32;1s\n0A\n0\33\\\n", bg_error::cut_word, 13},
+      {"too few words", "\33P:3;17;1s\n!\33\\\n", bg_error::too_few_words, 12},
+      {"too many words", "\33P:3;16;1s\n00\33\\\n", bg_error::too_many_words, 12},
+      {"too many after a line feed", "\33P:3;16;1s\n0\n0\33\\\n",
+       bg_error::too_many_words, 13},
+      {"bit past the row", "\33P:3;15;2s\n0!\33\\\n", bg_error::bit_past_row, 12},
+      {"ESC not terminator", "\33P:3;16;1s\n0\33x", bg_error::bad_terminator, 13},
+      {"ends before terminator", "\33P:3;16;2s\n0", bg_error::ended_early, 12},
+      {"ends after ESC", "\33P:3;16;1s\n0\33", bg_error::ended_early, 13},
+  };
+  for (const auto &c : cases) {
+    decoding d = decode_in_process(c.stream, decode_mode::raw);
+    EXPECT_FALSE(d.ok) << c.what;
+    EXPECT_EQ(d.failure.error, c.error) << c.what;
+    EXPECT_EQ(d.failure.offset, c.offset) << c.what;
+  }
+}
+
+// The same in this process, with random images of every shape, and with the
+// optional line feed after a terminator sometimes left out.
+TEST(Bitgraph2pbm, SeveralStreamsRoundTripInProcess) {
+  std::mt19937 random(24);
+  for (int trial = 0; trial < 200; ++trial) {
+    std::string streams, raw;
+    int count = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < count; ++i) {
+      test_image image = random_image(random, static_cast<int>(random() % 70),
+                                      static_cast<int>(random() % 6));
+      std::string args[] = {"3", std::to_string(i), std::to_string(trial)};
+      conversion stream = convert_in_process(
+          raw_pbm(image, false), std::vector<std::string>(args, args + random() % 4));
+      ASSERT_TRUE(stream.ok);
+      if (random() % 2 == 0)
+        stream.out.pop_back(); // the line feed after the terminator
+      streams += stream.out;
+      raw += raw_pbm(image, false);
+    }
+    decoding d = decode_in_process(streams, decode_mode::raw);
+    ASSERT_TRUE(d.ok) << "trial " << trial;
+    ASSERT_EQ(d.out, raw) << "trial " << trial;
+    decoding lines = decode_in_process(streams, decode_mode::info);
+    ASSERT_TRUE(lines.ok);
+    ASSERT_EQ(std::count(lines.out.begin(), lines.out.end(), '\n'), count);
+  }
+}
+
+// The block reader against the byte-by-byte one: the same words, and the
+// same error at the same offset, on valid streams with line feeds in odd
+// places and on streams with a byte changed.
+TEST(Bitgraph2pbm, BlockReaderEqualsWordByWord) {
+  std::mt19937 random(31);
+  static bg_reader reader;
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::string stream = "\33P:3;16;1000s\n";
+    for (int w = 0; w < 1000; ++w) {
+      if (w > 0 && random() % 9 == 0)
+        stream += '\n';
+      unsigned word = random() % 4 == 0 ? random() & 0xF : random() & 0xFFFF;
+      stream += reference_word(word);
+    }
+    stream += "\33\\\n";
+    if (trial % 2 == 1) {
+      std::size_t at = 15 + random() % (stream.size() - 15);
+      stream[at] = "\n\x1B@A0 !`\x7F\x80\x01"[random() % 11];
+    }
+    auto read_all = [&](bool blocks, std::vector<std::uint16_t> *words, bg_failure *f,
+                        long long *line_feeds, long long *longest) {
+      std::FILE *in = open_bytes(stream);
+      bg_open(&reader, in);
+      bg_header header;
+      bool ok = bg_read_header(&reader, &header, f);
+      while (ok && words->size() < 1000) {
+        std::size_t n =
+            blocks ? std::min<std::size_t>(1 + random() % 300, 1000 - words->size()) : 1;
+        std::vector<std::uint16_t> got(n);
+        if (blocks) {
+          ok = bg_read_words(&reader, got.data(), n, f);
+        } else {
+          unsigned w = 0;
+          ok = bg_read_word(&reader, &w, f);
+          got[0] = static_cast<std::uint16_t>(w);
+        }
+        if (ok)
+          words->insert(words->end(), got.begin(), got.end());
+      }
+      if (ok)
+        ok = bg_read_terminator(&reader, f);
+      std::fclose(in);
+      *line_feeds = reader.line_feeds;
+      *longest = bg_longest_line(&reader, ok ? nullptr : f);
+      return ok;
+    };
+    std::vector<std::uint16_t> by_block, by_word;
+    bg_failure block_failure, word_failure;
+    long long block_lines = 0, word_lines = 0, block_longest = 0, word_longest = 0;
+    bool block_ok =
+        read_all(true, &by_block, &block_failure, &block_lines, &block_longest);
+    bool word_ok = read_all(false, &by_word, &word_failure, &word_lines, &word_longest);
+    ASSERT_EQ(block_ok, word_ok) << "trial " << trial;
+    ASSERT_EQ(block_longest, word_longest) << "trial " << trial;
+    if (block_ok) {
+      ASSERT_EQ(by_block, by_word) << "trial " << trial;
+      ASSERT_EQ(block_lines, word_lines) << "trial " << trial;
+      ASSERT_EQ(block_longest, longest_data_line(stream)) << "trial " << trial;
+    } else {
+      ASSERT_EQ(block_failure.error, word_failure.error) << "trial " << trial;
+      ASSERT_EQ(block_failure.offset, word_failure.offset) << "trial " << trial;
+    }
+  }
+}
+
+} // namespace
