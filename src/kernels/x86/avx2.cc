@@ -214,8 +214,9 @@ static block_masks classify_block_avx2(const unsigned char *p) {
   return {last, line_feeds, ~(data | line_feeds)};
 }
 
-// No block decoder: without a compress, gathering the words costs what the
-// portable one saves.
+// No block decoder of its own yet: the portable one does a word at a time.
+// (Without a compress, the words would be gathered with byte shuffles from
+// a table, as the encoder squeezes characters.)
 static std::size_t block_words_avx2(const unsigned char *, std::uint64_t, std::uint64_t,
                                     std::uint16_t *, std::uint32_t *) {
   return 0;

@@ -122,7 +122,8 @@ static block_masks classify_block_sse2(const unsigned char *p) {
   return {last, line_feeds, ~(data | line_feeds)};
 }
 
-// No encoder of its own: without a byte shuffle, the portable one is as good.
+// No encoder of its own: without a byte shuffle (SSSE3), characters cannot be
+// squeezed together in a register; the portable table lookup does the words.
 static std::size_t encode_words_sse2(const std::uint16_t *, std::size_t, unsigned char *,
                                      std::size_t *) {
   return 0;
