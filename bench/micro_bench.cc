@@ -93,6 +93,33 @@ BENCHMARK(unpack_row)->ArgName("path")->DenseRange(0, 3);
 // (put_words_in), against each path's characters and the line pass
 // (encode_words and put_chars_in), on noise (kind 0) and on a sparse row
 // (kind 1).
+// The encoder as it was before the characters came from the kernels: a table
+// lookup per word and the line test per word, as a well-predicted branch.
+void put_words_in(word_run &run, const std::uint16_t *words, std::size_t n) {
+  constexpr std::size_t most_bytes_per_word = 4; // line feed and three characters
+  constexpr std::size_t batch_words = out_slack / most_bytes_per_word - 1;
+  while (n > 0) {
+    make_room_in(run);
+    std::size_t batch = n < batch_words ? n : batch_words;
+    unsigned char *const start = run.pos;
+    std::ptrdiff_t at = 0;
+    // Past this offset the line holds more than wrap_after characters.
+    std::ptrdiff_t wrap_at = bitgraph::wrap_after - run.column;
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < batch; ++i) {
+      if (at > wrap_at) {
+        start[at++] = bitgraph::line_feed;
+        wrap_at = at + bitgraph::wrap_after;
+      }
+      at += store_word(start + at, words[i]);
+    }
+    run.column = static_cast<int>(at - (wrap_at - bitgraph::wrap_after));
+    run.pos = start + at;
+    words += batch;
+    n -= batch;
+  }
+}
+
 std::vector<std::uint16_t> row_words(int kind) {
   auto row = kind == 0 ? noise_row(20000) : sparse_row(20000);
   std::vector<std::uint16_t> words(20000 / 16);

@@ -1,4 +1,6 @@
+#include "bitgraph/row_encode.h"
 #include "bitgraph/word_batch.h"
+#include "kernels/kernels.h"
 #include "reference.h"
 
 #include <gtest/gtest.h>
@@ -125,8 +127,8 @@ TEST(WordEncoder, MixedWordsNeverPassTheLongestLine) {
 
 namespace {
 
-// The batched writer must give the bytes of one put_word per word, from any
-// column and across line feeds.
+// Each path's characters, put a line at a time, must give the bytes of one
+// put_word per word, from any column and across line feeds.
 TEST(WordEncoder, BatchedWordsEqualSingleWords) {
   std::mt19937 random(9);
   for (int start = 0; start <= 78; ++start) {
@@ -151,12 +153,20 @@ TEST(WordEncoder, BatchedWordsEqualSingleWords) {
     std::string single = take_output();
     int single_column = column_count;
 
-    column_count = start;
-    word_run run = begin_words();
-    put_words_in(run, words.data(), words.size());
-    end_words(run);
-    EXPECT_EQ(take_output(), single) << "start " << start;
-    EXPECT_EQ(column_count, single_column);
+    for (vector_path path : all_vector_paths) {
+      const kernel_table *k = kernels_by(path);
+      if (k == nullptr)
+        continue;
+      std::vector<unsigned char> chars(3 * words.size() + encode_slack + line_copy);
+      std::size_t length = encode_words(*k, words.data(), words.size(), chars.data());
+      column_count = start;
+      word_run run = begin_words();
+      reserve_in(run, length + length / bitgraph::wrap_after + 1 + line_copy);
+      put_chars_in(run, chars.data(), length);
+      end_words(run);
+      EXPECT_EQ(take_output(), single) << k->name << " start " << start;
+      EXPECT_EQ(column_count, single_column) << k->name;
+    }
   }
 }
 
@@ -203,6 +213,8 @@ TEST(WordEncoder, CharactersPutALineAtATimeEqualSingleWords) {
   }
 }
 
+// White rows, the bulk of a scanned page, from every column: one '0' per
+// word and the line feeds where single words would put them.
 TEST(WordEncoder, WhiteRunsEqualSingleZeroWords) {
   for (int start = 0; start <= 78; ++start) {
     for (std::size_t n : {1u, 2u, 75u, 76u, 77u, 200u, 1000u}) {
@@ -213,10 +225,9 @@ TEST(WordEncoder, WhiteRunsEqualSingleZeroWords) {
       std::string single = take_output();
       int single_column = column_count;
 
+      std::vector<unsigned char> row(16 * n, 0);
       column_count = start;
-      word_run run = begin_words();
-      put_zero_words_in(run, n);
-      end_words(run);
+      put_row(row.data(), static_cast<int>(row.size()));
       EXPECT_EQ(take_output(), single) << "start " << start << " n " << n;
       EXPECT_EQ(column_count, single_column);
     }

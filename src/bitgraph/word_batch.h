@@ -70,36 +70,6 @@ inline void put_word_in(word_run &run, unsigned word) {
   run.column += static_cast<int>(count);
 }
 
-// The same bytes as put_word_in for each of n words, in order. The room in
-// the buffer is checked once per batch of words that fits in out_slack. The
-// line test stays per word, as a well-predicted branch; it compares offsets
-// from the batch's start (the column is the distance from the line's start,
-// which may lie before the buffer) so that no column needs counting.
-inline void put_words_in(word_run &run, const std::uint16_t *words, std::size_t n) {
-  constexpr std::size_t most_bytes_per_word = 4; // line feed and three characters
-  constexpr std::size_t batch_words = out_slack / most_bytes_per_word - 1;
-  while (n > 0) {
-    make_room_in(run);
-    std::size_t batch = n < batch_words ? n : batch_words;
-    unsigned char *const start = run.pos;
-    std::ptrdiff_t at = 0;
-    // Past this offset the line holds more than wrap_after characters.
-    std::ptrdiff_t wrap_at = bitgraph::wrap_after - run.column;
-#pragma GCC unroll 4
-    for (std::size_t i = 0; i < batch; ++i) {
-      if (at > wrap_at) {
-        start[at++] = bitgraph::line_feed;
-        wrap_at = at + bitgraph::wrap_after;
-      }
-      at += store_word(start + at, words[i]);
-    }
-    run.column = static_cast<int>(at - (wrap_at - bitgraph::wrap_after));
-    run.pos = start + at;
-    words += batch;
-    n -= batch;
-  }
-}
-
 // Makes sure that size bytes (at most out_capacity) can be stored at run.pos.
 inline void reserve_in(word_run &run, std::size_t size) {
   end_words(run);
@@ -163,26 +133,6 @@ inline void put_chars_in(word_run &run, const unsigned char *chars, std::size_t 
   }
   run.pos = out;
   run.column = static_cast<int>(column);
-}
-
-// The same bytes as put_word_in(run, 0) n times: white space of a page
-// written a line at a time. A zero word is the single character '0', so from
-// a column c (at most wrap_after) the next wrap_after + 1 - c of them fit
-// before the line test can fire.
-inline void put_zero_words_in(word_run &run, std::size_t n) {
-  constexpr std::size_t longest_run = bitgraph::wrap_after + 1;
-  static_assert(longest_run + 1 < out_slack);
-  const unsigned char zero = static_cast<unsigned char>(bitgraph::word_characters(0));
-  while (n > 0) {
-    make_room_in(run);
-    wrap_line_in(run);
-    std::size_t fit = longest_run - static_cast<std::size_t>(run.column);
-    std::size_t k = n < fit ? n : fit;
-    std::memset(run.pos, zero, k);
-    run.pos += k;
-    run.column += static_cast<int>(k);
-    n -= k;
-  }
 }
 
 #endif
