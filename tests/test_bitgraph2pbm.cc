@@ -134,6 +134,39 @@ TEST(Bitgraph2pbm, Info) {
       "code=0 lead-in=1;2,3;4 width=0 height=0 words=0 data-lines=0 longest-line=0\n");
 }
 
+// The lead-ins are kept in an array that grows as they come: --info lists
+// every one of a long run of them, in order, for each stream; a stream cut
+// among them fails at the byte where it ends.
+TEST(Bitgraph2pbm, InfoListsEveryLeadIn) {
+  std::string lead_ins, listed;
+  for (int i = 0; i < 1000; ++i) {
+    std::string pair = std::to_string(i);
+    pair += ';';
+    pair += std::to_string(-7 * i);
+    lead_ins.append("\33:").append(pair).append("m");
+    listed.append(i > 0 ? "," : "").append(pair);
+  }
+  std::string stream = lead_ins;
+  stream += "\33P:3;16;1s\n0\33\\\n";
+  std::string two = stream;
+  two.append("\33:9;9m").append(stream);
+  program_run info = run_program(decoder, {"--info"}, two);
+  EXPECT_EQ(info.status, 0);
+  std::string rest = " width=16 height=1 words=1 data-lines=1 longest-line=1\n";
+  std::string lines = "code=3 lead-in=";
+  lines.append(listed).append(rest).append("code=3 lead-in=9;9,");
+  lines.append(listed).append(rest);
+  EXPECT_EQ(info.out, lines);
+  std::string cut_stream = lead_ins;
+  cut_stream += "\33:1;";
+  program_run cut = run_program(decoder, {}, cut_stream, "/dev/null");
+  EXPECT_EQ(cut.status, 1);
+  std::string message = "bitgraph2pbm: byte ";
+  message.append(std::to_string(lead_ins.size() + 4))
+      .append(": the input ended before the terminator\n");
+  EXPECT_EQ(cut.err, message);
+}
+
 // Several streams one after another, as a terminal would be sent several
 // images: each is decoded into its own image, the images (or --info lines)
 // one after the other, as when each stream is decoded alone.

@@ -187,6 +187,7 @@ TEST(Bitgraph2pbm, BlockReaderEqualsWordByWord) {
       }
       if (ok)
         ok = bg_read_terminator(&reader, f);
+      bg_free_header(&header);
       std::fclose(in);
       *line_feeds = reader.line_feeds;
       *longest = bg_longest_line(&reader, ok ? nullptr : f);

@@ -23,6 +23,7 @@
 #include <bit>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 void bg_open(bg_reader *reader, std::FILE *in) {
@@ -121,6 +122,27 @@ static bool starts_like_pbm(bg_reader *r) {
          (r->buf[r->pos + 1] == '1' || r->buf[r->pos + 1] == '4');
 }
 
+// Keeps a lead-in, with room for twice as many when the array is full. Out
+// of memory, the run ends as it would for any other allocation.
+static void keep_lead_in(bg_header *h, bg_lead_in lead_in) {
+  if (h->lead_in_count == h->lead_in_room) {
+    std::size_t room = h->lead_in_room == 0 ? 4 : 2 * h->lead_in_room;
+    void *grown = std::realloc(h->lead_ins, room * sizeof(bg_lead_in));
+    if (grown == nullptr)
+      std::abort();
+    h->lead_ins = static_cast<bg_lead_in *>(grown);
+    h->lead_in_room = room;
+  }
+  h->lead_ins[h->lead_in_count++] = lead_in;
+}
+
+void bg_free_header(bg_header *header) {
+  std::free(header->lead_ins);
+  header->lead_ins = nullptr;
+  header->lead_in_count = 0;
+  header->lead_in_room = 0;
+}
+
 bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f) {
   r->after_word = false;
   r->words = 0;
@@ -138,7 +160,7 @@ bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f) {
       if (!read_number(r, &lead_in.a, f) || !expect(r, ';', f) ||
           !read_number(r, &lead_in.b, f) || !expect(r, 'm', f))
         return false;
-      h->lead_ins.push_back(lead_in);
+      keep_lead_in(h, lead_in);
       continue;
     }
     if (!expect(r, 'P', f) || !expect(r, ':', f) || !read_number(r, &h->code, f) ||

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 enum class bg_error {
   none,
@@ -48,8 +47,13 @@ struct bg_lead_in {
   int b;
 };
 
+// A header owns its lead-ins (bg_free_header frees them): an array that
+// grows as they come, in the C heap, so that the program needs no C++
+// runtime library.
 struct bg_header {
-  std::vector<bg_lead_in> lead_ins;
+  bg_lead_in *lead_ins = nullptr;
+  std::size_t lead_in_count = 0;
+  std::size_t lead_in_room = 0;
   int code = 0;
   int cols = 0;
   int rows = 0;
@@ -84,6 +88,9 @@ void bg_open(bg_reader *reader, std::FILE *in);
 
 // Starts a stream: the counts of words, line feeds and lines start again.
 bool bg_read_header(bg_reader *reader, bg_header *header, bg_failure *failure);
+
+// Frees the lead-ins that bg_read_header kept; the header is empty again.
+void bg_free_header(bg_header *header);
 
 // The next pixel word. Returns false on an error, including the terminator
 // standing where a word was due (too_few_words, with failure->needed left

@@ -40,6 +40,10 @@ extern const char usage_text[] =
        "image.bg");
 }
 
+// Large, so not on the stack; at file scope, where its initialization needs
+// no guard from the C++ runtime library.
+static bg_reader reader;
+
 int main(int argc, char *argv[]) {
   set_binary_mode();
   bool plain = false;
@@ -62,7 +66,6 @@ int main(int argc, char *argv[]) {
     fail("will not write a raw PBM image to a terminal: redirect the output "
          "(bitgraph2pbm < image.bg > image.pbm) or use --plain");
 
-  static bg_reader reader;
   bg_open(&reader, stdin);
   bg_failure failure;
   decode_output output =

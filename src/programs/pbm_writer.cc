@@ -119,31 +119,36 @@ bool decode_rows(bg_reader *r, const bg_header &h, Writer &writer, bg_failure *f
 
 bool stream_to_pbm(bg_reader *reader, pbm_form form, bg_failure *failure) {
   bg_header header;
-  if (!bg_read_header(reader, &header, failure))
-    return false;
-  if (form == pbm_form::plain) {
+  bool ok = bg_read_header(reader, &header, failure);
+  if (ok && form == pbm_form::plain) {
     out_printf("P1\n%d %d\n", header.cols, header.rows);
     plain_writer writer;
-    return decode_rows(reader, header, writer, failure);
+    ok = decode_rows(reader, header, writer, failure);
+  } else if (ok) {
+    out_printf("P4\n%d %d\n", header.cols, header.rows);
+    raw_writer writer;
+    ok = decode_rows(reader, header, writer, failure);
   }
-  out_printf("P4\n%d %d\n", header.cols, header.rows);
-  raw_writer writer;
-  return decode_rows(reader, header, writer, failure);
+  bg_free_header(&header);
+  return ok;
 }
 
 bool stream_info(bg_reader *reader, bg_failure *failure) {
   bg_header header;
-  if (!bg_read_header(reader, &header, failure))
+  if (!bg_read_header(reader, &header, failure)) {
+    bg_free_header(&header);
     return false;
+  }
   no_writer writer;
   bool ok = decode_rows(reader, header, writer, failure);
   // The line is written also when the stream fails after its header: it
   // then says what was read up to the failure.
   out_printf("code=%d lead-in=", header.code);
-  if (header.lead_ins.empty())
+  if (header.lead_in_count == 0)
     out_printf("none");
-  for (std::size_t i = 0; i < header.lead_ins.size(); ++i)
+  for (std::size_t i = 0; i < header.lead_in_count; ++i)
     out_printf("%s%d;%d", i > 0 ? "," : "", header.lead_ins[i].a, header.lead_ins[i].b);
+  bg_free_header(&header);
   long long words = reader->words;
   out_printf(" width=%d height=%d words=%lld data-lines=%lld", header.cols, header.rows,
              words, words > 0 ? reader->line_feeds + 1 : 0);

@@ -250,11 +250,8 @@ static std::size_t run_words_avx512(const unsigned char *p, std::size_t size,
     std::uint64_t ends = m.ends;
     if (irregular != 0 || ends == 0)
       break;
-    if (n - done < 64) // no more words than are wanted
-      for (int extra =
-               static_cast<int>(_mm_popcnt_u64(ends)) - static_cast<int>(n - done);
-           extra > 0; --extra)
-        ends &= ~(std::uint64_t{1} << (63 - __builtin_clzll(ends)));
+    if (n - done < 64) // no more words than are wanted: the first n - done ends
+      ends = _pdep_u64((std::uint64_t{1} << (n - done)) - 1, ends);
     __mmask32 out_of_range = 0;
     std::size_t got =
         words_at_ends(p + at, ends, middle, high, words + done, &out_of_range);
