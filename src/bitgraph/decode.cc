@@ -122,18 +122,19 @@ static bool starts_like_pbm(bg_reader *r) {
          (r->buf[r->pos + 1] == '1' || r->buf[r->pos + 1] == '4');
 }
 
-// Keeps a lead-in, with room for twice as many when the array is full. Out
-// of memory, the run ends as it would for any other allocation.
-static void keep_lead_in(bg_header *h, bg_lead_in lead_in) {
+// Keeps a lead-in, with room for twice as many when the array is full;
+// false when there is no memory for more.
+static bool keep_lead_in(bg_header *h, bg_lead_in lead_in) {
   if (h->lead_in_count == h->lead_in_room) {
     std::size_t room = h->lead_in_room == 0 ? 4 : 2 * h->lead_in_room;
     void *grown = std::realloc(h->lead_ins, room * sizeof(bg_lead_in));
     if (grown == nullptr)
-      std::abort();
+      return false;
     h->lead_ins = static_cast<bg_lead_in *>(grown);
     h->lead_in_room = room;
   }
   h->lead_ins[h->lead_in_count++] = lead_in;
+  return true;
 }
 
 void bg_free_header(bg_header *header) {
@@ -160,7 +161,8 @@ bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f) {
       if (!read_number(r, &lead_in.a, f) || !expect(r, ';', f) ||
           !read_number(r, &lead_in.b, f) || !expect(r, 'm', f))
         return false;
-      keep_lead_in(h, lead_in);
+      if (!keep_lead_in(h, lead_in))
+        return fail_here(r, f, bg_error::out_of_memory);
       continue;
     }
     if (!expect(r, 'P', f) || !expect(r, ':', f) || !read_number(r, &h->code, f) ||
@@ -423,6 +425,9 @@ static void describe_failure(const bg_failure &f, char *text, std::size_t size) 
     std::snprintf(text, size,
                   "byte %lld: %s after the terminator does not start another stream", at,
                   found);
+    break;
+  case bg_error::out_of_memory:
+    std::snprintf(text, size, "byte %lld: out of memory for the lead-in sequences", at);
     break;
   case bg_error::read_error:
     std::snprintf(text, size, "byte %lld: read error: %s", at,

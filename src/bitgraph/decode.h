@@ -27,6 +27,7 @@ enum class bg_error {
   bad_terminator,  // ESC not followed by a backslash
   ended_early,     // the input ended before the terminator
   not_a_stream,    // after a terminator (and its line feed), a byte that starts no stream
+  out_of_memory,   // no room for more lead-ins
   read_error,
 };
 
