@@ -111,7 +111,7 @@ void put_words_in(word_run &run, const std::uint16_t *words, std::size_t n) {
         start[at++] = bitgraph::line_feed;
         wrap_at = at + bitgraph::wrap_after;
       }
-      at += store_word(start + at, words[i]);
+      at += store_characters(start + at, words[i]);
     }
     run.column = static_cast<int>(at - (wrap_at - bitgraph::wrap_after));
     run.pos = start + at;

@@ -10,7 +10,7 @@
 // line longer than the encoder allows. On refused input an error must be
 // reported, and output that holds the graphics header must end with the
 // terminator.
-#include "bitgraph/format.h"
+#include "format/bitgraph.h"
 #include "convert_in_process.h"
 #include "fuzz_limits.h"
 #include "reference.h"

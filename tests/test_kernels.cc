@@ -1,6 +1,6 @@
 // Every vector path that this build and processor have, kernel by kernel,
 // against the portable one; paths that are missing here are skipped.
-#include "bitgraph/format.h"
+#include "format/bitgraph.h"
 #include "kernels/kernels.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The stream read here, byte by byte (see format.h):
+// The stream read here, byte by byte (see format/bitgraph.h):
 //
 //   lead-in     ESC ':' number ';' number 'm'        zero or more
 //   header      ESC 'P' ':' number ';' number ';' number 's' LF
@@ -16,7 +16,7 @@
 // range.
 #include "bitgraph/decode.h"
 
-#include "bitgraph/format.h"
+#include "format/bitgraph.h"
 #include "kernels/kernels.h"
 #include "run/describe_byte.h"
 

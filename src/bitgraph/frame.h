@@ -1,5 +1,5 @@
 // The framing sequences around the pixel data, written to the output stream
-// (see format.h).
+// (see format/bitgraph.h).
 #ifndef BITGRAPH_FRAME_H
 #define BITGRAPH_FRAME_H
 

@@ -1,7 +1,7 @@
 #include "bitgraph/row_encode.h"
 
-#include "bitgraph/format.h"
 #include "bitgraph/word_batch.h"
+#include "format/bitgraph.h"
 #include "kernels/kernels.h"
 
 #include <cstddef>

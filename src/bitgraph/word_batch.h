@@ -3,8 +3,8 @@
 #ifndef BITGRAPH_WORD_BATCH_H
 #define BITGRAPH_WORD_BATCH_H
 
-#include "bitgraph/format.h"
 #include "bitgraph/word_encoder.h"
+#include "format/bitgraph.h"
 #include "kernels/kernels.h"
 #include "run/out_stream.h"
 
@@ -30,20 +30,6 @@ inline void end_words(word_run run) {
   column_count = run.column;
 }
 
-// Stores a word's characters at pos (up to 4 bytes are touched) and returns
-// their number.
-inline unsigned store_word(unsigned char *pos, unsigned word) {
-  std::uint32_t entry = word_table.entry[word & 0xFFFF];
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(pos, &entry, 4);
-  } else {
-    pos[0] = static_cast<unsigned char>(entry);
-    pos[1] = static_cast<unsigned char>(entry >> 8);
-    pos[2] = static_cast<unsigned char>(entry >> 16);
-  }
-  return entry >> 24;
-}
-
 // Drains a full buffer, keeping the run's place in it.
 inline void make_room_in(word_run &run) {
   if (run.pos >= out_limit) {
@@ -65,7 +51,7 @@ inline void wrap_line_in(word_run &run) {
 inline void put_word_in(word_run &run, unsigned word) {
   make_room_in(run);
   wrap_line_in(run);
-  unsigned count = store_word(run.pos, word);
+  unsigned count = store_characters(run.pos, word);
   run.pos += count;
   run.column += static_cast<int>(count);
 }

@@ -1,7 +1,7 @@
 #include "bitgraph/word_encoder.h"
 
-#include "bitgraph/format.h"
 #include "bitgraph/word_batch.h"
+#include "format/bitgraph.h"
 
 int column_count = 0;
 

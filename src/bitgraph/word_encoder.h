@@ -1,5 +1,5 @@
 // The word encoder: writes each pixel word as one to three data characters
-// (see format.h) and breaks the data into lines.
+// (see format/bitgraph.h) and breaks the data into lines.
 #ifndef BITGRAPH_WORD_ENCODER_H
 #define BITGRAPH_WORD_ENCODER_H
 

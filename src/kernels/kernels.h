@@ -10,8 +10,10 @@
 #ifndef KERNELS_KERNELS_H
 #define KERNELS_KERNELS_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 enum class vector_path { portable, sse2, avx2, avx512 };
 
@@ -119,6 +121,21 @@ struct word_character_table {
   std::uint32_t entry[65536];
 };
 extern const word_character_table word_table;
+
+// Stores a word's characters at pos and returns their number. Up to 4 bytes
+// are touched: what lands past the characters is overwritten by what
+// follows, or is slack.
+inline unsigned store_characters(unsigned char *pos, unsigned word) {
+  std::uint32_t entry = word_table.entry[word & 0xFFFF];
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(pos, &entry, 4);
+  } else {
+    pos[0] = static_cast<unsigned char>(entry);
+    pos[1] = static_cast<unsigned char>(entry >> 8);
+    pos[2] = static_cast<unsigned char>(entry >> 16);
+  }
+  return entry >> 24;
+}
 
 // The table of the widest path this processor has, chosen on the first call.
 const kernel_table &kernels();

@@ -1,6 +1,7 @@
 // The portable kernels: plain loops that every other path must match.
 #include "kernels/kernels.h"
 
+#include "format/bitgraph.h"
 #include "kernels/stream_block.h"
 
 #include <bit>
@@ -8,7 +9,7 @@
 
 unsigned pack_pixels(const unsigned char *pixels, int count) {
   unsigned word = 0;
-  unsigned mask = 0x8000;
+  unsigned mask = bitgraph::leftmost_bit;
   for (int i = 0; i < count; ++i, mask >>= 1)
     if (pixels[i] == 1)
       word |= mask;
@@ -74,24 +75,10 @@ static std::size_t digit_run_portable(const unsigned char *from, std::size_t siz
   return done;
 }
 
-// The characters of a word; see encode_words in kernels.h.
-static constexpr std::uint32_t characters_of(unsigned word) {
-  unsigned negative = word >> 15;
-  unsigned magnitude = negative ? 0x10000 - word : word;
-  std::uint32_t chars = 0;
-  unsigned count = 0;
-  if (magnitude >= 0x400)
-    chars |= (0x40 + (magnitude >> 10)) << (8 * count++);
-  if (magnitude >= 0x10)
-    chars |= (0x40 + ((magnitude >> 4) & 63)) << (8 * count++);
-  chars |= ((negative ? 0x20 : 0x30) + (magnitude & 15)) << (8 * count++);
-  return chars | count << 24;
-}
-
 static constexpr word_character_table make_word_table() {
   word_character_table table{};
   for (unsigned word = 0; word < 65536; ++word)
-    table.entry[word] = characters_of(word);
+    table.entry[word] = bitgraph::word_characters(word);
   return table;
 }
 
@@ -100,17 +87,8 @@ constexpr word_character_table word_table = make_word_table();
 static std::size_t encode_words_portable(const std::uint16_t *words, std::size_t n,
                                          unsigned char *chars, std::size_t *length) {
   std::size_t at = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::uint32_t entry = word_table.entry[words[i]];
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(chars + at, &entry, 4); // the fourth byte is overwritten or slack
-    } else {
-      chars[at] = static_cast<unsigned char>(entry);
-      chars[at + 1] = static_cast<unsigned char>(entry >> 8);
-      chars[at + 2] = static_cast<unsigned char>(entry >> 16);
-    }
-    at += entry >> 24;
-  }
+  for (std::size_t i = 0; i < n; ++i)
+    at += store_characters(chars + at, words[i]);
   *length += at;
   return n;
 }
@@ -121,11 +99,11 @@ static block_masks classify_block_portable(const unsigned char *p) {
   std::uint64_t line_feeds = 0;
   for (int i = 0; i < 64; ++i) {
     std::uint64_t bit = std::uint64_t{1} << i;
-    if (p[i] >= 0x20 && p[i] <= 0x3F)
+    if (bitgraph::is_last_char(p[i]))
       ends |= bit;
-    if (p[i] >= 0x20 && p[i] <= 0x7F)
+    if (bitgraph::is_data_char(p[i]))
       data |= bit;
-    if (p[i] == 0x0A)
+    if (p[i] == bitgraph::line_feed)
       line_feeds |= bit;
   }
   return {ends, line_feeds, ~(data | line_feeds)};

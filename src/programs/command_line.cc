@@ -1,6 +1,6 @@
 #include "programs/command_line.h"
 
-#include "bitgraph/format.h"
+#include "format/bitgraph.h"
 #include "run/leading_number.h"
 
 command_line read_command_line(int argc, char *const argv[]) {

@@ -1,6 +1,6 @@
 #include "programs/pbm_writer.h"
 
-#include "bitgraph/format.h"
+#include "format/bitgraph.h"
 #include "run/out_stream.h"
 
 #include <algorithm>

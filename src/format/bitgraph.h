@@ -16,8 +16,8 @@
 //   last character    sign offset + (magnitude & 15)         always
 // where the sign offset is positive_offset for 0..0x7FFF and negative_offset
 // for words with bit 15 set, whose magnitude is 0x10000 minus the word.
-#ifndef BITGRAPH_FORMAT_H
-#define BITGRAPH_FORMAT_H
+#ifndef FORMAT_BITGRAPH_H
+#define FORMAT_BITGRAPH_H
 
 #include <cstdint>
 
