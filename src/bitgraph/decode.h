@@ -60,7 +60,7 @@ struct bg_header {
   int rows = 0;
 };
 
-constexpr std::size_t bg_buffer_size = std::size_t{1} << 18;
+constexpr std::size_t bg_buffer_size = std::size_t{1} << 16;
 constexpr std::size_t bg_front = 8;     // room before the data, read but masked off
 constexpr std::size_t bg_lookahead = 8; // a word with its line feed is at most 4 bytes
 

@@ -17,10 +17,11 @@ static long next_row = 0;
 
 // Standard input is read in blocks of this buffer's size rather than stdio's
 // default of a page: far fewer system calls on a large image. A larger one
-// saves no more calls than it costs in page faults and cache misses (see
+// saves a large image no time, and costs a small one the page faults of
+// touching it, which are dear on a virtual machine (see
 // bench/run_bench.sh). The buffer is ours because glibc keeps its default
 // size when setvbuf gets no buffer.
-static char input_buffer[std::size_t{1} << 17];
+static char input_buffer[std::size_t{1} << 16];
 
 // The first argument without a leading number, or null. The converter reads
 // it as 0, but should the input turn out empty, it was most likely meant as

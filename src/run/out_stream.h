@@ -10,7 +10,9 @@
 
 #include <cstddef>
 
-constexpr std::size_t out_capacity = std::size_t{1} << 18;
+// 64 KiB, a pipe's capacity: a larger buffer saves a large output a few
+// percent of write calls and costs every run the page faults of touching it.
+constexpr std::size_t out_capacity = std::size_t{1} << 16;
 constexpr std::size_t out_slack = 256;
 
 extern unsigned char out_buffer[out_capacity + out_slack];
