@@ -169,6 +169,7 @@ TEST(Bitgraph2pbm, BlockReaderEqualsWordByWord) {
                         long long *line_feeds, long long *longest) {
       std::FILE *in = open_bytes(stream);
       bg_open(&reader, in);
+      reader.count_lines = true;
       bg_header header;
       bool ok = bg_read_header(&reader, &header, f);
       while (ok && words->size() < 1000) {

@@ -359,19 +359,6 @@ TEST(Kernels, WordRunsArePrefixesOfTheStream) {
       ASSERT_EQ(run.bytes, ends[got - 1]) << path_name(path);
       ASSERT_LE(run.bytes, fault_at) << path_name(path);
       std::size_t start = got > 1 ? ends[got - 2] : 0;
-      std::size_t feeds_in = static_cast<std::size_t>(std::count_if(
-          feeds.begin(), feeds.end(), [&](std::size_t f) { return f < run.bytes; }));
-      ASSERT_EQ(run.line_feeds, feeds_in) << path_name(path);
-      if (feeds_in > 0) {
-        ASSERT_EQ(run.first_feed, static_cast<long long>(feeds[0])) << path_name(path);
-        ASSERT_EQ(run.last_feed, static_cast<long long>(feeds[feeds_in - 1]))
-            << path_name(path);
-        long long longest = 0;
-        for (std::size_t f = 1; f < feeds_in; ++f)
-          longest =
-              std::max(longest, static_cast<long long>(feeds[f] - feeds[f - 1] - 1));
-        ASSERT_EQ(run.longest_between, longest) << path_name(path);
-      }
       bool feed_first = std::count(feeds.begin(), feeds.end(), start) > 0;
       ASSERT_EQ(static_cast<std::size_t>(run.last_length),
                 run.bytes - start - (feed_first ? 1 : 0))

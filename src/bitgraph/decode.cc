@@ -27,6 +27,12 @@
 #include <cstring>
 
 void bg_open(bg_reader *reader, std::FILE *in) {
+  // The reader has its own buffer and asks for as much as it holds: without
+  // a stdio buffer of its own, the stream reads straight into it, with one
+  // call each time. (A buffered one reads the whole blocks of a request
+  // straight in, but the rest through its buffer, in a second call and a
+  // copy.)
+  std::setvbuf(in, nullptr, _IONBF, 0);
   reader->in = in;
   reader->pos = bg_front;
   reader->end = bg_front;
@@ -37,6 +43,7 @@ void bg_open(bg_reader *reader, std::FILE *in) {
   reader->after_word = false;
   reader->words = 0;
   reader->line_feeds = 0;
+  reader->count_lines = false;
   reader->word_start = 0;
   reader->line_start = -1;
   reader->longest_line = 0;
@@ -199,6 +206,18 @@ static void count_line_feed(bg_reader *r, long long at) {
   r->line_start = at + 1;
 }
 
+// Counts the line feeds among the next size bytes, which are read.
+static void count_line_feeds(bg_reader *r, std::size_t size) {
+  const unsigned char *from = r->buf + r->pos;
+  const unsigned char *end = from + size;
+  while (const void *feed = std::memchr(from, bitgraph::line_feed,
+                                        static_cast<std::size_t>(end - from))) {
+    from = static_cast<const unsigned char *>(feed);
+    count_line_feed(r, r->base + (from - r->buf));
+    ++from;
+  }
+}
+
 // The byte at pos, or EOF past the data read.
 static int byte_at_pos(const bg_reader *r) {
   return r->pos < r->end ? r->buf[r->pos] : EOF;
@@ -274,14 +293,8 @@ bool bg_read_words(bg_reader *r, std::uint16_t *words, std::size_t n, bg_failure
       std::size_t got = run_words(k, r->buf + r->pos, r->end - r->pos, r->after_word,
                                   words + i, n - i, &run);
       if (got > 0) {
-        long long run_at = offset_of(r);
-        if (run.line_feeds > 0) {
-          end_line(r, run_at + run.first_feed);
-          if (run.longest_between > r->longest_line)
-            r->longest_line = run.longest_between;
-          r->line_start = run_at + run.last_feed + 1;
-          r->line_feeds += static_cast<long long>(run.line_feeds);
-        }
+        if (r->count_lines)
+          count_line_feeds(r, run.bytes);
         r->pos += run.bytes;
         r->word_start = r->base + static_cast<long long>(r->pos) - run.last_length;
         r->words += static_cast<long long>(got);

@@ -31,18 +31,14 @@ struct block_masks {
   std::uint64_t others;     // neither data characters (0x20-0x7F) nor line feeds
 };
 
-// How far a run of blocks of a BitGraph stream got (see run_words). Offsets
-// count from where the run started.
+// How far a run of blocks of a BitGraph stream got (see run_words). The line
+// feeds among the bytes consumed are the caller's to count, should it want
+// them.
 struct block_run {
-  std::size_t bytes = 0;      // consumed, up to the last word's last character
-  std::size_t words = 0;      // decoded
-  std::size_t line_feeds = 0; // among the bytes consumed
-  int last_length = 0;        // the last word's characters
-  // With line feeds: the first and the last one, and the longest line
-  // between two of them (its characters, without the line feeds).
-  long long first_feed = 0;
-  long long last_feed = 0;
-  long long longest_between = 0;
+  std::size_t bytes =
+      0; // consumed from the run's start, up to the last word's last character
+  std::size_t words = 0; // decoded
+  int last_length = 0;   // the last word's characters
 };
 
 struct kernel_table {

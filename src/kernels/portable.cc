@@ -160,7 +160,7 @@ static std::size_t run_words_by_blocks(const kernel_table &k, const unsigned cha
     if (!block_is_well_formed(m, plan, after_word, magnitudes))
       break;
     block_run before = *run;
-    add_block(run, m, plan, got);
+    add_block(run, plan, got);
     bytes += run->bytes - before.bytes;
     done += got;
     after_word = true;

@@ -50,42 +50,10 @@ inline bool block_is_well_formed(const block_masks &m, const block_plan &plan,
          (m.line_feeds & consumed & ~word_before) == 0 && magnitudes <= 0x7FFF;
 }
 
-// Adds a line feed at offset at (from the run's start) to the run.
-inline void add_line_feed(block_run *run, long long at) {
-  if (run->line_feeds > 0 && at - run->last_feed - 1 > run->longest_between)
-    run->longest_between = at - run->last_feed - 1;
-  if (run->line_feeds == 0)
-    run->first_feed = at;
-  run->last_feed = at;
-  ++run->line_feeds;
-}
-
-// Adds the line feeds at the set bits of mask, offsets from base, to the
-// run. A block holds none or one (a line has seventy-odd characters), which
-// is done without branches: a branch on it would often be mispredicted.
-inline void add_line_feeds(block_run *run, long long base, std::uint64_t mask) {
-  if ((mask & (mask - 1)) != 0) {
-    for (; mask != 0; mask &= mask - 1)
-      add_line_feed(run, base + std::countr_zero(mask));
-    return;
-  }
-  const bool one = mask != 0;
-  const long long at = base + std::countr_zero(mask | std::uint64_t{1} << 63);
-  const long long line = at - run->last_feed - 1;
-  const bool longer = one && run->line_feeds > 0 && line > run->longest_between;
-  run->longest_between = longer ? line : run->longest_between;
-  run->first_feed = one && run->line_feeds == 0 ? at : run->first_feed;
-  run->last_feed = one ? at : run->last_feed;
-  run->line_feeds += one;
-}
-
 // Adds a decoded block, which starts where the run got to, to the run.
-inline void add_block(block_run *run, const block_masks &m, const block_plan &plan,
-                      std::size_t words) {
-  std::uint64_t consumed = ~std::uint64_t{0} >> (63 - plan.last_end);
+inline void add_block(block_run *run, const block_plan &plan, std::size_t words) {
   // the last word's digits: the one or two bytes before its last character
   unsigned before = static_cast<unsigned>((plan.digits << 2 >> plan.last_end) & 3);
-  add_line_feeds(run, static_cast<long long>(run->bytes), m.line_feeds & consumed);
   run->bytes += static_cast<std::size_t>(plan.last_end) + 1;
   run->words += words;
   run->last_length = 1 + static_cast<int>((before >> 1) << (before & 1));

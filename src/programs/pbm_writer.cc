@@ -80,7 +80,7 @@ bool decode_rows(bg_reader *r, const bg_header &h, Writer &writer, bg_failure *f
   const long long needed = per_row * h.rows;
   const int last_pixels = h.cols - static_cast<int>(per_row - 1) * 16;
   const unsigned past_end = 0xFFFFu >> last_pixels;
-  constexpr long long chunk_words = 512;
+  constexpr long long chunk_words = 2048;
   std::uint16_t chunk[chunk_words];
   for (long long row = 1; per_row > 0 && row <= h.rows; ++row) {
     writer.begin_row();
@@ -134,6 +134,7 @@ bool stream_to_pbm(bg_reader *reader, pbm_form form, bg_failure *failure) {
 }
 
 bool stream_info(bg_reader *reader, bg_failure *failure) {
+  reader->count_lines = true;
   bg_header header;
   if (!bg_read_header(reader, &header, failure)) {
     bg_free_header(&header);

@@ -154,51 +154,56 @@ static block_masks classify_block_avx512(const unsigned char *p) {
   return {last, line_feeds, ~(last | digit | line_feeds)};
 }
 
-// The words that end at the set bits of ends among the 64 bytes at p, where
-// middle and high say which positions have a digit character one byte, and
-// one and two bytes, before them. Thirty-two positions at a time, in 16-bit
-// lanes: every position's word as if a word ended there, from the byte
-// itself and the two before it; then the words that do end there are
-// squeezed together with one compress. Returns the number of words; sets
-// bits of *out_of_range for words past the 16-bit range.
+// The words that end at the set bits of ends among 64 bytes, given as the
+// bytes themselves (last), and the bytes one and two before each of them
+// (before1, before2), where middle and high say which of those are digit
+// characters of the word. Every position's word is first worked out as two
+// bytes, as if a word ended there; the positions where words do end are
+// then squeezed together with one compress for each byte, and the two bytes
+// interleaved into 16-bit words, thirty-two at a time. Returns the number of
+// words; sets bits of *out_of_range for words past the 16-bit range.
 AVX512_TARGET __attribute__((always_inline)) static inline std::size_t
-words_at_ends(const unsigned char *p, std::uint64_t ends, std::uint64_t middle,
-              std::uint64_t high, std::uint16_t *words, __mmask32 *out_of_range) {
-  const __m512i low_four = _mm512_set1_epi16(0x0F);
-  const __m512i digit_bits = _mm512_set1_epi16(0x3F);
-  const __m512i positive_min = _mm512_set1_epi16(0x30);
+words_at_ends(__m512i last, __m512i before1, __m512i before2, std::uint64_t ends,
+              std::uint64_t middle, std::uint64_t high, std::uint16_t *words,
+              __mmask32 *out_of_range) {
+  const __m512i digit1 = _mm512_maskz_mov_epi8(middle, before1); // 0 where none
+  const __m512i digit2 = _mm512_maskz_mov_epi8(high, before2);
+  // magnitude = last & 0x0F | (digit1 & 0x3F) << 4 | (digit2 & 0x3F) << 10;
+  // the 16-bit shifts and masks below stand for 8-bit ones
+  const __m512i low =
+      _mm512_or_si512(_mm512_and_si512(last, _mm512_set1_epi8(0x0F)),
+                      _mm512_and_si512(_mm512_slli_epi16(digit1, 4),
+                                       _mm512_set1_epi8(static_cast<char>(0xF0))));
+  const __m512i high_byte = _mm512_or_si512(
+      _mm512_and_si512(_mm512_srli_epi16(digit1, 4), _mm512_set1_epi8(0x03)),
+      _mm512_and_si512(_mm512_slli_epi16(digit2, 2),
+                       _mm512_set1_epi8(static_cast<char>(0xFC))));
+  const __m512i lows = _mm512_maskz_compress_epi8(ends, low);
+  const __m512i highs = _mm512_maskz_compress_epi8(ends, high_byte);
+  const std::uint64_t negative =
+      _pext_u64(_mm512_cmplt_epu8_mask(last, _mm512_set1_epi8(0x30)), ends);
+  const std::size_t count = static_cast<std::size_t>(_mm_popcnt_u64(ends));
+  // word i takes lows[i] and highs[i] (the second source's bytes are 64 on)
+  const __m512i interleave = _mm512_set_epi8(
+      95, 31, 94, 30, 93, 29, 92, 28, 91, 27, 90, 26, 89, 25, 88, 24, 87, 23, 86, 22, 85,
+      21, 84, 20, 83, 19, 82, 18, 81, 17, 80, 16, 79, 15, 78, 14, 77, 13, 76, 12, 75, 11,
+      74, 10, 73, 9, 72, 8, 71, 7, 70, 6, 69, 5, 68, 4, 67, 3, 66, 2, 65, 1, 64, 0);
   const __m512i one = _mm512_set1_epi16(1);
-  const __m512i zero = _mm512_setzero_si512();
   const __m512i in_range_max = _mm512_set1_epi16(0x7FFF);
-  std::size_t count = 0;
-  for (int half = 0; half < 2; ++half) {
-    const unsigned char *at = p + 32 * half;
-    __mmask32 e = static_cast<__mmask32>(ends >> (32 * half));
-    __mmask32 m1 = static_cast<__mmask32>(middle >> (32 * half));
-    __mmask32 m2 = static_cast<__mmask32>(high >> (32 * half));
-    __m512i b0 = _mm512_maskz_cvtepu8_epi16(
-        ~0u, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at)));
-    __m512i b1 = _mm512_maskz_cvtepu8_epi16(
-        ~0u, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at - 1)));
-    __m512i b2 = _mm512_maskz_cvtepu8_epi16(
-        ~0u, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at - 2)));
-    __m512i m = _mm512_and_si512(b0, low_four);
-    m = _mm512_or_si512(m,
-                        _mm512_maskz_mov_epi16(
-                            m1, _mm512_slli_epi16(_mm512_and_si512(b1, digit_bits), 4)));
-    m = _mm512_or_si512(m,
-                        _mm512_maskz_mov_epi16(
-                            m2, _mm512_slli_epi16(_mm512_and_si512(b2, digit_bits), 10)));
-    __mmask32 negative = _mm512_cmplt_epu16_mask(b0, positive_min);
+  // The first thirty-two words, then (rarely) the others: straight code, no
+  // loop, for what is nearly always one pass.
+  auto store_words = [&](__m512i index, std::size_t from) AVX512_TARGET {
+    __m512i m = _mm512_permutex2var_epi8(lows, index, highs);
+    __mmask32 valid = _bzhi_u32(~0u, static_cast<unsigned>(count - from)); // all from 32
+    __mmask32 minus = static_cast<__mmask32>(negative >> from);
     *out_of_range |= _mm512_mask_cmpgt_epu16_mask(
-        e, _mm512_mask_sub_epi16(m, negative, m, one), in_range_max);
-    __m512i word = _mm512_mask_sub_epi16(m, negative, zero, m);
-    std::size_t k = static_cast<std::size_t>(_mm_popcnt_u32(e));
-    _mm512_mask_storeu_epi16(words + count,
-                             static_cast<__mmask32>((std::uint64_t{1} << k) - 1),
-                             _mm512_maskz_compress_epi16(e, word));
-    count += k;
-  }
+        valid, _mm512_mask_sub_epi16(m, minus, m, one), in_range_max);
+    _mm512_mask_storeu_epi16(words + from, valid,
+                             _mm512_mask_sub_epi16(m, minus, _mm512_setzero_si512(), m));
+  };
+  store_words(interleave, 0);
+  if (count > 32)
+    store_words(_mm512_add_epi8(interleave, _mm512_set1_epi8(32)), 32);
   return count;
 }
 
@@ -208,76 +213,99 @@ static std::size_t block_words_avx512(const unsigned char *p, std::uint64_t ends
                                       std::uint32_t *magnitudes) {
   std::uint64_t middle = digits << 1; // byte e-1 is a digit
   __mmask32 out_of_range = 0;
-  std::size_t count =
-      words_at_ends(p, ends, middle, middle & digits << 2, words, &out_of_range);
+  std::size_t count = words_at_ends(_mm512_loadu_si512(p), _mm512_loadu_si512(p - 1),
+                                    _mm512_loadu_si512(p - 2), ends, middle,
+                                    middle & digits << 2, words, &out_of_range);
   *magnitudes |= out_of_range != 0 ? 0x8000 : 0;
   return count;
 }
 
 // Blocks at fixed steps of 64 bytes, not from word end to word end as the
 // shared loop goes: the next block's address does not wait for this one's
-// last word end, so blocks overlap in the processor. What a word needs from
-// the block before (its digits, a word end before a line feed) is carried
-// in masks. The run stops before the first block with anything the
-// byte-by-byte reader must see, ending at the last word end before it.
+// last word end, so blocks overlap in the processor. What a byte needs to
+// know of the two bytes before it (a digit, a word end, a line feed) comes
+// from two more loads, one and two bytes back, classified in vector
+// registers like the block itself; only the first block of a run, whose
+// bytes before belong to no word of it, takes that from after_word. The run
+// stops before the first block with anything the byte-by-byte reader must
+// see, ending at the last word end before it.
+template <bool first>
+AVX512_TARGET __attribute__((always_inline)) static inline bool
+run_block(const unsigned char *q, bool after_word, std::size_t wanted,
+          std::uint16_t *words, std::size_t *count, std::uint64_t *ends_out,
+          std::uint64_t *middle_out, std::uint64_t *high_out) {
+  const __m512i data_min = _mm512_set1_epi8(0x20);  // signed: 0x20-0x7F
+  const __m512i digit_min = _mm512_set1_epi8(0x40); // signed: 0x40-0x7F
+  const __m512i line_feed = _mm512_set1_epi8(0x0A);
+  const __m512i v0 = _mm512_loadu_si512(q);
+  const __m512i v1 = _mm512_loadu_si512(q - 1);
+  const __m512i v2 = _mm512_loadu_si512(q - 2);
+  const std::uint64_t digit0 = _mm512_cmpge_epi8_mask(v0, digit_min);
+  const std::uint64_t ends0 =
+      _mm512_mask_cmplt_epi8_mask(_mm512_cmpge_epi8_mask(v0, data_min), v0, digit_min);
+  const std::uint64_t feeds0 = _mm512_cmpeq_epi8_mask(v0, line_feed);
+  std::uint64_t digit1 = _mm512_cmpge_epi8_mask(v1, digit_min);
+  std::uint64_t end1 =
+      _mm512_mask_cmplt_epi8_mask(_mm512_cmpge_epi8_mask(v1, data_min), v1, digit_min);
+  std::uint64_t feed1 = _mm512_cmpeq_epi8_mask(v1, line_feed);
+  std::uint64_t digit2 = _mm512_cmpge_epi8_mask(v2, digit_min);
+  if constexpr (first) { // the bytes before the run are no part of its words
+    digit1 &= ~std::uint64_t{1};
+    digit2 &= ~std::uint64_t{3};
+    end1 = (end1 & ~std::uint64_t{1}) | std::uint64_t{after_word};
+    feed1 &= ~std::uint64_t{1};
+  }
+  const std::uint64_t high = digit1 & digit2;
+  // other bytes, three digits in a row, a line feed not after a word or
+  // right after another
+  const std::uint64_t irregular =
+      ~(digit0 | ends0 | feeds0) | (digit0 & high) | (feeds0 & ~end1) | (feeds0 & feed1);
+  std::uint64_t ends = ends0;
+  if (irregular != 0 || ends == 0)
+    return false;
+  if (wanted < 64) // no more words than are wanted: the first ends
+    ends = _pdep_u64((std::uint64_t{1} << wanted) - 1, ends);
+  __mmask32 out_of_range = 0;
+  *count = words_at_ends(v0, v1, v2, ends, digit1, high, words, &out_of_range);
+  if (out_of_range != 0)
+    return false;
+  *ends_out = ends;
+  *middle_out = digit1;
+  *high_out = high;
+  return true;
+}
+
 AVX512_TARGET
 static std::size_t run_words_avx512(const unsigned char *p, std::size_t size,
                                     bool after_word, std::uint16_t *words, std::size_t n,
                                     block_run *run) {
-  std::uint64_t before_digits =
-      0; // the block before: its digits, word ends and line feeds
-  std::uint64_t before_ends = std::uint64_t{after_word} << 63;
-  std::uint64_t before_feeds = 0;
-  std::size_t done = 0;
-  std::size_t last_end = 0; // past the last word decoded, from p
-  std::uint64_t last_word_digits = 0;
-  block_run local = *run; // in registers, not through the pointer
-  const long long run_at = static_cast<long long>(run->bytes);
-  std::uint64_t feeds_after_end = 0; // of the block before, past its last word
-  std::size_t block_before = 0;
-  for (std::size_t at = 0; at + 64 <= size && done < n; at += 64) {
-    block_masks m = classify_block_avx512(p + at);
-    std::uint64_t digits = ~(m.ends | m.line_feeds | m.others);
-    std::uint64_t middle = digits << 1 | before_digits >> 63; // byte e-1 is a digit
-    std::uint64_t high = middle & (digits << 2 | before_digits >> 62);
-    std::uint64_t feed_after_end = m.ends << 1 | before_ends >> 63;
-    std::uint64_t feed_before = m.line_feeds << 1 | before_feeds >> 63;
-    // other bytes, three digits in a row, a line feed not after a word or
-    // followed by another
-    std::uint64_t irregular = m.others | (digits & high) |
-                              (m.line_feeds & ~feed_after_end) |
-                              (m.line_feeds & feed_before);
-    std::uint64_t ends = m.ends;
-    if (irregular != 0 || ends == 0)
-      break;
-    if (n - done < 64) // no more words than are wanted: the first n - done ends
-      ends = _pdep_u64((std::uint64_t{1} << (n - done)) - 1, ends);
-    __mmask32 out_of_range = 0;
-    std::size_t got =
-        words_at_ends(p + at, ends, middle, high, words + done, &out_of_range);
-    if (out_of_range != 0)
-      break;
-    done += got;
-    int end = 63 - __builtin_clzll(ends);
-    last_end = at + static_cast<std::size_t>(end) + 1;
-    // The line feeds now consumed.
-    add_line_feeds(&local, run_at + static_cast<long long>(block_before),
-                   feeds_after_end);
-    std::uint64_t upto_end = ~std::uint64_t{0} >> (63 - end);
-    add_line_feeds(&local, run_at + static_cast<long long>(at), m.line_feeds & upto_end);
-    feeds_after_end = m.line_feeds & ~upto_end;
-    block_before = at;
-    last_word_digits = (middle >> end & 1) + (high >> end & 1);
-    before_digits = digits;
-    before_ends = m.ends;
-    before_feeds = m.line_feeds;
-  }
-  if (done == 0)
+  if (size < 64 || n == 0)
     return 0;
-  local.bytes += last_end;
-  local.words += done;
-  local.last_length = 1 + static_cast<int>(last_word_digits);
-  *run = local;
+  std::size_t done = 0;
+  std::uint64_t ends = 0; // of the last block decoded, and its digits
+  std::uint64_t middle = 0;
+  std::uint64_t high = 0;
+  if (!run_block<true>(p, after_word, n, words, &done, &ends, &middle, &high))
+    return 0;
+  std::size_t at = 0; // the last block decoded
+  for (std::size_t next = 64; next + 64 <= size && done < n; next += 64) {
+    std::size_t count = 0;
+    std::uint64_t next_ends;
+    std::uint64_t next_middle;
+    std::uint64_t next_high;
+    if (!run_block<false>(p + next, false, n - done, words + done, &count, &next_ends,
+                          &next_middle, &next_high))
+      break;
+    done += count;
+    at = next;
+    ends = next_ends;
+    middle = next_middle;
+    high = next_high;
+  }
+  int end = 63 - __builtin_clzll(ends);
+  run->bytes += at + static_cast<std::size_t>(end) + 1;
+  run->words += done;
+  run->last_length = 1 + static_cast<int>((middle >> end & 1) + (high >> end & 1));
   return done;
 }
 
