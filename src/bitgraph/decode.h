@@ -87,7 +87,9 @@ struct bg_reader {
   unsigned char buf[bg_front + bg_buffer_size + bg_lookahead];
 };
 
-// The reader is large: allocate it once (it keeps no pointer to free).
+// The reader is large: allocate it once (it keeps no pointer to free). It
+// takes the stream's reading over: in loses its stdio buffer, as the reader
+// has its own. Set count_lines afterwards for the line statistics.
 void bg_open(bg_reader *reader, std::FILE *in);
 
 // Starts a stream: the counts of words, line feeds and lines start again.
@@ -114,8 +116,9 @@ bool bg_read_terminator(bg_reader *reader, bg_failure *failure);
 // The end of the input leaves it false; any other byte is not_a_stream.
 bool bg_next_stream(bg_reader *reader, bool *another, bg_failure *failure);
 
-// The data characters on the longest line of the current stream so far. With
-// a failure, the line that the failure stopped counts up to the failing byte.
+// The data characters on the longest line of the current stream so far
+// (with count_lines set). With a failure, the line that the failure stopped
+// counts up to the failing byte.
 long long bg_longest_line(const bg_reader *reader, const bg_failure *failure);
 
 // One line, without the program name or a line feed.
