@@ -3,6 +3,7 @@
 //
 // (The maskz_ forms with a full mask below stand for the plain ones, which
 // make GCC 12 warn about an uninitialized operand inside the intrinsic.)
+#include "format/bitgraph.h"
 #include "kernels/stream_block.h"
 #include "kernels/x86/cpu.h"
 #include "kernels/x86/x86_kernels.h"
@@ -223,56 +224,46 @@ static std::size_t block_words_avx512(const unsigned char *p, std::uint64_t ends
 // Blocks at fixed steps of 64 bytes, not from word end to word end as the
 // shared loop goes: the next block's address does not wait for this one's
 // last word end, so blocks overlap in the processor. What a byte needs to
-// know of the two bytes before it (a digit, a word end, a line feed) comes
-// from two more loads, one and two bytes back, classified in vector
-// registers like the block itself; only the first block of a run, whose
-// bytes before belong to no word of it, takes that from after_word. The run
-// stops before the first block with anything the byte-by-byte reader must
-// see, ending at the last word end before it.
+// know of the two bytes before it (whether they are digits, whether the one
+// before ends a word) comes from two more loads, one and two bytes back,
+// classified in vector registers like the block itself; only the first
+// block of a run, whose bytes before belong to no word of it, takes that
+// from after_word. Returns false for a block with anything the byte-by-byte
+// reader must see; otherwise stores the first wanted words of the block and
+// sets *ends to where they end.
 template <bool first>
 AVX512_TARGET __attribute__((always_inline)) static inline bool
 run_block(const unsigned char *q, bool after_word, std::size_t wanted,
-          std::uint16_t *words, std::size_t *count, std::uint64_t *ends_out,
-          std::uint64_t *middle_out, std::uint64_t *high_out) {
+          std::uint16_t *words, std::size_t *count, std::uint64_t *ends_out) {
   const __m512i data_min = _mm512_set1_epi8(0x20);  // signed: 0x20-0x7F
   const __m512i digit_min = _mm512_set1_epi8(0x40); // signed: 0x40-0x7F
-  const __m512i line_feed = _mm512_set1_epi8(0x0A);
   const __m512i v0 = _mm512_loadu_si512(q);
   const __m512i v1 = _mm512_loadu_si512(q - 1);
   const __m512i v2 = _mm512_loadu_si512(q - 2);
+  const std::uint64_t data0 = _mm512_cmpge_epi8_mask(v0, data_min);
   const std::uint64_t digit0 = _mm512_cmpge_epi8_mask(v0, digit_min);
-  const std::uint64_t ends0 =
-      _mm512_mask_cmplt_epi8_mask(_mm512_cmpge_epi8_mask(v0, data_min), v0, digit_min);
-  const std::uint64_t feeds0 = _mm512_cmpeq_epi8_mask(v0, line_feed);
+  const std::uint64_t feeds0 = _mm512_cmpeq_epi8_mask(v0, _mm512_set1_epi8(0x0A));
   std::uint64_t digit1 = _mm512_cmpge_epi8_mask(v1, digit_min);
-  std::uint64_t end1 =
-      _mm512_mask_cmplt_epi8_mask(_mm512_cmpge_epi8_mask(v1, data_min), v1, digit_min);
-  std::uint64_t feed1 = _mm512_cmpeq_epi8_mask(v1, line_feed);
+  std::uint64_t end1 = _mm512_cmpge_epi8_mask(v1, data_min) & ~digit1;
   std::uint64_t digit2 = _mm512_cmpge_epi8_mask(v2, digit_min);
   if constexpr (first) { // the bytes before the run are no part of its words
     digit1 &= ~std::uint64_t{1};
     digit2 &= ~std::uint64_t{3};
     end1 = (end1 & ~std::uint64_t{1}) | std::uint64_t{after_word};
-    feed1 &= ~std::uint64_t{1};
   }
   const std::uint64_t high = digit1 & digit2;
-  // other bytes, three digits in a row, a line feed not after a word or
-  // right after another
-  const std::uint64_t irregular =
-      ~(digit0 | ends0 | feeds0) | (digit0 & high) | (feeds0 & ~end1) | (feeds0 & feed1);
-  std::uint64_t ends = ends0;
+  // other bytes, three digits in a row, a line feed not right after a word
+  // (which covers one right after another)
+  const std::uint64_t irregular = ~(data0 | feeds0) | (digit0 & high) | (feeds0 & ~end1);
+  std::uint64_t ends = data0 & ~digit0;
   if (irregular != 0 || ends == 0)
     return false;
   if (wanted < 64) // no more words than are wanted: the first ends
     ends = _pdep_u64((std::uint64_t{1} << wanted) - 1, ends);
   __mmask32 out_of_range = 0;
   *count = words_at_ends(v0, v1, v2, ends, digit1, high, words, &out_of_range);
-  if (out_of_range != 0)
-    return false;
   *ends_out = ends;
-  *middle_out = digit1;
-  *high_out = high;
-  return true;
+  return out_of_range == 0;
 }
 
 AVX512_TARGET
@@ -282,30 +273,29 @@ static std::size_t run_words_avx512(const unsigned char *p, std::size_t size,
   if (size < 64 || n == 0)
     return 0;
   std::size_t done = 0;
-  std::uint64_t ends = 0; // of the last block decoded, and its digits
-  std::uint64_t middle = 0;
-  std::uint64_t high = 0;
-  if (!run_block<true>(p, after_word, n, words, &done, &ends, &middle, &high))
+  std::uint64_t ends = 0; // of the last block decoded
+  if (!run_block<true>(p, after_word, n, words, &done, &ends))
     return 0;
   std::size_t at = 0; // the last block decoded
   for (std::size_t next = 64; next + 64 <= size && done < n; next += 64) {
     std::size_t count = 0;
-    std::uint64_t next_ends;
-    std::uint64_t next_middle;
-    std::uint64_t next_high;
-    if (!run_block<false>(p + next, false, n - done, words + done, &count, &next_ends,
-                          &next_middle, &next_high))
+    std::uint64_t next_ends = 0;
+    if (!run_block<false>(p + next, false, n - done, words + done, &count, &next_ends))
       break;
     done += count;
     at = next;
     ends = next_ends;
-    middle = next_middle;
-    high = next_high;
   }
-  int end = 63 - __builtin_clzll(ends);
-  run->bytes += at + static_cast<std::size_t>(end) + 1;
+  // The last word's end, and its digit characters: up to two bytes before,
+  // none of them before the run.
+  std::size_t end = at + static_cast<std::size_t>(63 - __builtin_clzll(ends));
+  int length = 1;
+  while (length < 3 && end >= static_cast<std::size_t>(length) &&
+         bitgraph::is_digit_char(p[end - static_cast<std::size_t>(length)]))
+    ++length;
+  run->bytes += end + 1;
   run->words += done;
-  run->last_length = 1 + static_cast<int>((middle >> end & 1) + (high >> end & 1));
+  run->last_length = length;
   return done;
 }
 
