@@ -19,6 +19,7 @@
 #include "format/bitgraph.h"
 #include "kernels/kernels.h"
 #include "run/describe_byte.h"
+#include "run/platform.h"
 
 #include <bit>
 #include <cerrno>
@@ -27,12 +28,11 @@
 #include <cstring>
 
 void bg_open(bg_reader *reader, std::FILE *in) {
-  // The reader has its own buffer and asks for as much as it holds: without
-  // a stdio buffer of its own, the stream reads straight into it, with one
-  // call each time. (A buffered one reads the whole blocks of a request
-  // straight in, but the rest through its buffer, in a second call and a
-  // copy.)
-  std::setvbuf(in, nullptr, _IONBF, 0);
+  // The reader has its own buffer and asks for as much as it holds, which
+  // without a stdio buffer goes straight into it. (A buffered stream reads
+  // the whole blocks of a request straight in, but the rest through its
+  // buffer, in a second call and a copy.)
+  read_unbuffered(in);
   reader->in = in;
   reader->pos = bg_front;
   reader->end = bg_front;

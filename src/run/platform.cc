@@ -19,6 +19,11 @@ void set_binary_mode() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
+void read_unbuffered(std::FILE *in) {
+  if (_fileno(in) >= 0)
+    std::setvbuf(in, nullptr, _IONBF, 0);
+}
+
 long write_some(int fd, const void *data, std::size_t size) {
   unsigned count = size < INT_MAX ? static_cast<unsigned>(size) : INT_MAX;
   return _write(fd, data, count);
@@ -34,6 +39,11 @@ bool is_terminal(int fd) {
 #else
 
 void set_binary_mode() {}
+
+void read_unbuffered(std::FILE *in) {
+  if (fileno(in) >= 0)
+    std::setvbuf(in, nullptr, _IONBF, 0);
+}
 
 long write_some(int fd, const void *data, std::size_t size) {
   return ::write(fd, data, size);

@@ -1,6 +1,6 @@
 // What differs between the systems the programs are built for, in one place:
-// standard streams in byte mode, the unlocked byte read, the raw write, the
-// terminal test.
+// standard streams in byte mode, the unlocked byte read, the stream without
+// a buffer, the raw write, the terminal test.
 #ifndef RUN_PLATFORM_H
 #define RUN_PLATFORM_H
 
@@ -20,6 +20,13 @@ inline int read_byte(std::FILE *in) {
   return getc_unlocked(in);
 #endif
 }
+
+// Turns stdio's buffer off for a stream on a file descriptor, before it is
+// read, for a reader with a buffer of its own: its large reads then go
+// straight to the descriptor, one call each. A stream with no descriptor (in
+// memory) keeps its buffer, which without one glibc would read a byte at a
+// time.
+void read_unbuffered(std::FILE *in);
 
 // write(2): up to size bytes to a file descriptor; the count written, or -1
 // with errno set.
