@@ -4,7 +4,9 @@
 #include "run/out_stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -19,10 +21,15 @@ struct raw_writer {
       out_reserve(2 * batch);
       unsigned char *p = out_pos;
       const std::uint16_t *from = w + i;
-      // (a plain loop, which the compiler turns into vector byte swaps)
-      for (std::size_t k = 0; k < batch; ++k) {
-        p[2 * k] = static_cast<unsigned char>(from[k] >> 8);
-        p[2 * k + 1] = static_cast<unsigned char>(from[k]);
+      if constexpr (std::endian::native == std::endian::big) {
+        std::memcpy(p, from, 2 * batch);
+      } else {
+        // each word with its bytes swapped: a plain loop, which compilers
+        // turn into vector shifts
+        for (std::size_t k = 0; k < batch; ++k) {
+          auto swapped = static_cast<std::uint16_t>(from[k] << 8 | from[k] >> 8);
+          std::memcpy(p + 2 * k, &swapped, 2);
+        }
       }
       out_pos = p + 2 * batch;
       i += batch;
