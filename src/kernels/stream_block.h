@@ -5,6 +5,7 @@
 #ifndef KERNELS_STREAM_BLOCK_H
 #define KERNELS_STREAM_BLOCK_H
 
+#include "format/bitgraph.h"
 #include "kernels/kernels.h"
 
 #include <bit>
@@ -48,6 +49,16 @@ inline bool block_is_well_formed(const block_masks &m, const block_plan &plan,
   std::uint64_t own_digits = plan.digits & consumed;
   return (own_digits & own_digits >> 1 & own_digits >> 2) == 0 &&
          (m.line_feeds & consumed & ~word_before) == 0 && magnitudes <= 0x7FFF;
+}
+
+// The digit characters of the word whose last character is p[end]: the one
+// or two bytes right before it that are digits, none of them before p.
+inline int last_word_digits(const unsigned char *p, std::size_t end) {
+  int digits = 0;
+  while (digits < 2 && end > static_cast<std::size_t>(digits) &&
+         bitgraph::is_digit_char(p[end - static_cast<std::size_t>(digits) - 1]))
+    ++digits;
+  return digits;
 }
 
 // Adds a decoded block, which starts where the run got to, to the run.

@@ -1,4 +1,5 @@
 // The AVX2 kernels: thirty-two bytes at a time.
+#include "kernels/stream_block.h"
 #include "kernels/x86/cpu.h"
 #include "kernels/x86/x86_kernels.h"
 
@@ -214,18 +215,171 @@ static block_masks classify_block_avx2(const unsigned char *p) {
   return {last, line_feeds, ~(data | line_feeds)};
 }
 
-// No block decoder of its own yet: the portable one does a word at a time.
-// (Without a compress, the words would be gathered with byte shuffles from
-// a table, as the encoder squeezes characters.)
+// No block decoder of its own: the portable one does a word at a time, for
+// the few blocks that the run below leaves to the shared loop.
 static std::size_t block_words_avx2(const unsigned char *, std::uint64_t, std::uint64_t,
                                     std::uint16_t *, std::uint32_t *) {
   return 0;
 }
 
-// The blocks of a run are left to the shared loop, with this path's classes.
-static std::size_t run_words_avx2(const unsigned char *, std::size_t, bool,
-                                  std::uint16_t *, std::size_t, block_run *) {
-  return 0;
+// For eight 16-bit words in a register: entry m gathers the words at the
+// set bits of m to the front, in order.
+struct word_gather_table {
+  alignas(16) unsigned char entry[256][16];
+};
+
+static constexpr word_gather_table make_word_gathers() {
+  word_gather_table table{};
+  for (int m = 0; m < 256; ++m) {
+    int k = 0;
+    for (int word = 0; word < 8; ++word) {
+      if ((m >> word) & 1) {
+        table.entry[m][k++] = static_cast<unsigned char>(2 * word);
+        table.entry[m][k++] = static_cast<unsigned char>(2 * word + 1);
+      }
+    }
+    while (k < 16)
+      table.entry[m][k++] = 0x80;
+  }
+  return table;
+}
+
+static constexpr word_gather_table word_gathers = make_word_gathers();
+
+// Stores the words among eight at the set bits of ends (eight bits), with
+// all sixteen bytes; returns how many.
+X86_TARGET("avx2,popcnt")
+static inline std::size_t gather_words(__m128i eight, unsigned ends,
+                                       std::uint16_t *words) {
+  __m128i order =
+      _mm_load_si128(reinterpret_cast<const __m128i *>(word_gathers.entry[ends]));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(words), _mm_shuffle_epi8(eight, order));
+  return static_cast<std::size_t>(_mm_popcnt_u32(ends));
+}
+
+// One block of a run, as the AVX-512 run does it (see there), thirty-two
+// bytes at a time: the classes of each byte and of the one and two bytes
+// before it by compares in byte lanes; every position's word as two bytes,
+// as if a word ended there; those bytes interleaved into 16-bit words, and
+// the words that do end gathered eight positions at a time with a byte
+// shuffle from a table. Stores up to 64 words, all of them whole registers
+// (so at least 64 must be wanted); returns false for a block with anything
+// the byte-by-byte reader must see.
+template <bool first>
+X86_TARGET("avx2,popcnt")
+static inline bool run_block_avx2(const unsigned char *q, bool after_word,
+                                  std::uint16_t *words, std::size_t *count,
+                                  std::uint64_t *ends_out) {
+  const __m256i data_max = _mm256_set1_epi8(0x1F);  // signed: data are above
+  const __m256i digit_max = _mm256_set1_epi8(0x3F); // signed: digits are above
+  const __m256i positive_min = _mm256_set1_epi8(0x30);
+  std::uint64_t ends = 0;
+  std::size_t stored = 0;
+  __m256i out_of_range = _mm256_setzero_si256();
+  for (int half = 0; half < 2; ++half) {
+    const unsigned char *r = q + 32 * half;
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r - 1));
+    const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r - 2));
+    const __m256i data0 = _mm256_cmpgt_epi8(v0, data_max);
+    const __m256i digit0 = _mm256_cmpgt_epi8(v0, digit_max);
+    const __m256i feed0 = _mm256_cmpeq_epi8(v0, _mm256_set1_epi8(0x0A));
+    __m256i digit1 = _mm256_cmpgt_epi8(v1, digit_max);
+    __m256i end1 = _mm256_andnot_si256(digit1, _mm256_cmpgt_epi8(v1, data_max));
+    __m256i digit2 = _mm256_cmpgt_epi8(v2, digit_max);
+    if (first && half == 0) { // the bytes before the run are no part of its words
+      const __m256i index =
+          _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
+                           18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+      const __m256i first_byte = _mm256_cmpeq_epi8(index, _mm256_setzero_si256());
+      digit1 = _mm256_andnot_si256(first_byte, digit1);
+      digit2 = _mm256_and_si256(digit2, _mm256_cmpgt_epi8(index, _mm256_set1_epi8(1)));
+      end1 = _mm256_andnot_si256(first_byte, end1);
+      if (after_word)
+        end1 = _mm256_or_si256(end1, first_byte);
+    }
+    const __m256i high = _mm256_and_si256(digit1, digit2);
+    // other bytes, three digits in a row, a line feed not right after a word
+    const __m256i irregular =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(data0, feed0),
+                                                          _mm256_setzero_si256()),
+                                        _mm256_and_si256(digit0, high)),
+                        _mm256_andnot_si256(end1, feed0));
+    if (!_mm256_testz_si256(irregular, irregular))
+      return false;
+    const __m256i end0 = _mm256_andnot_si256(digit0, data0);
+    const auto half_ends = static_cast<std::uint32_t>(_mm256_movemask_epi8(end0));
+    ends |= std::uint64_t{half_ends} << (32 * half);
+
+    // magnitude = last & 0x0F | (digit1 & 0x3F) << 4 | (digit2 & 0x3F) << 10,
+    // as a low and a high byte; the 16-bit shifts and masks stand for 8-bit ones
+    const __m256i d1 = _mm256_and_si256(v1, digit1); // 0 where none
+    const __m256i d2 = _mm256_and_si256(v2, high);
+    const __m256i low =
+        _mm256_or_si256(_mm256_and_si256(v0, _mm256_set1_epi8(0x0F)),
+                        _mm256_and_si256(_mm256_slli_epi16(d1, 4),
+                                         _mm256_set1_epi8(static_cast<char>(0xF0))));
+    const __m256i high_byte = _mm256_or_si256(
+        _mm256_and_si256(_mm256_srli_epi16(d1, 4), _mm256_set1_epi8(0x03)),
+        _mm256_and_si256(_mm256_slli_epi16(d2, 2),
+                         _mm256_set1_epi8(static_cast<char>(0xFC))));
+    const __m256i negative = _mm256_cmpgt_epi8(positive_min, v0);
+    // in 16-bit lanes: positions 0-7 and 16-23 (a), 8-15 and 24-31 (b)
+    __m256i a = _mm256_unpacklo_epi8(low, high_byte);
+    __m256i b = _mm256_unpackhi_epi8(low, high_byte);
+    const __m256i negative_a = _mm256_unpacklo_epi8(negative, negative);
+    const __m256i negative_b = _mm256_unpackhi_epi8(negative, negative);
+    // a word is out of range when its magnitude, less one if it is negative,
+    // is past 0x7FFF: the sign bit of the 16-bit lane
+    out_of_range = _mm256_or_si256(
+        out_of_range,
+        _mm256_or_si256(_mm256_and_si256(_mm256_add_epi16(a, negative_a),
+                                         _mm256_unpacklo_epi8(end0, end0)),
+                        _mm256_and_si256(_mm256_add_epi16(b, negative_b),
+                                         _mm256_unpackhi_epi8(end0, end0))));
+    a = _mm256_sub_epi16(_mm256_xor_si256(a, negative_a), negative_a);
+    b = _mm256_sub_epi16(_mm256_xor_si256(b, negative_b), negative_b);
+    stored += gather_words(_mm256_castsi256_si128(a), half_ends & 0xFF, words + stored);
+    stored +=
+        gather_words(_mm256_castsi256_si128(b), half_ends >> 8 & 0xFF, words + stored);
+    stored += gather_words(_mm256_extracti128_si256(a, 1), half_ends >> 16 & 0xFF,
+                           words + stored);
+    stored +=
+        gather_words(_mm256_extracti128_si256(b, 1), half_ends >> 24, words + stored);
+  }
+  *count = stored;
+  *ends_out = ends;
+  const auto sign_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(out_of_range));
+  return ends != 0 && (sign_bits & 0xAAAAAAAAu) == 0;
+}
+
+// A run of blocks at fixed steps, as long as 64 more words are wanted; the
+// shared loop takes the rest.
+X86_TARGET("avx2,popcnt")
+static std::size_t run_words_avx2(const unsigned char *p, std::size_t size,
+                                  bool after_word, std::uint16_t *words, std::size_t n,
+                                  block_run *run) {
+  if (size < 64 || n < 64)
+    return 0;
+  std::size_t done = 0;
+  std::uint64_t ends = 0; // of the last block decoded
+  if (!run_block_avx2<true>(p, after_word, words, &done, &ends))
+    return 0;
+  std::size_t at = 0; // the last block decoded
+  for (std::size_t next = 64; next + 64 <= size && n - done >= 64; next += 64) {
+    std::size_t count = 0;
+    std::uint64_t next_ends = 0;
+    if (!run_block_avx2<false>(p + next, false, words + done, &count, &next_ends))
+      break;
+    done += count;
+    at = next;
+    ends = next_ends;
+  }
+  std::size_t end = at + static_cast<std::size_t>(63 - __builtin_clzll(ends));
+  run->bytes += end + 1;
+  run->words += done;
+  run->last_length = 1 + last_word_digits(p, end);
+  return done;
 }
 
 static const kernel_table avx2_kernels = {

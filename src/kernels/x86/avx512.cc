@@ -3,7 +3,6 @@
 //
 // (The maskz_ forms with a full mask below stand for the plain ones, which
 // make GCC 12 warn about an uninitialized operand inside the intrinsic.)
-#include "format/bitgraph.h"
 #include "kernels/stream_block.h"
 #include "kernels/x86/cpu.h"
 #include "kernels/x86/x86_kernels.h"
@@ -286,16 +285,10 @@ static std::size_t run_words_avx512(const unsigned char *p, std::size_t size,
     at = next;
     ends = next_ends;
   }
-  // The last word's end, and its digit characters: up to two bytes before,
-  // none of them before the run.
   std::size_t end = at + static_cast<std::size_t>(63 - __builtin_clzll(ends));
-  int length = 1;
-  while (length < 3 && end >= static_cast<std::size_t>(length) &&
-         bitgraph::is_digit_char(p[end - static_cast<std::size_t>(length)]))
-    ++length;
   run->bytes += end + 1;
   run->words += done;
-  run->last_length = length;
+  run->last_length = 1 + last_word_digits(p, end);
   return done;
 }
 

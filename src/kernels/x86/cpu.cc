@@ -1,7 +1,7 @@
 #include "kernels/x86/cpu.h"
 
 bool cpu_has_avx2() {
-  return __builtin_cpu_supports("avx2");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 }
 
 bool cpu_has_avx512() {
