@@ -57,9 +57,32 @@ static std::size_t unpack_bits_avx2(const unsigned char *packed, std::size_t n,
   return i;
 }
 
-// A block of digits is converted as a whole; a block that also holds white
-// space is compacted a byte at a time.
-X86_TARGET("avx2")
+// For eight bytes in a register: entry m gathers the bytes at the set bits
+// of m to the front, in order.
+struct byte_gather_table {
+  alignas(16) unsigned char entry[256][16];
+};
+
+static constexpr byte_gather_table make_byte_gathers() {
+  byte_gather_table table{};
+  for (int m = 0; m < 256; ++m) {
+    int k = 0;
+    for (int byte = 0; byte < 8; ++byte)
+      if ((m >> byte) & 1)
+        table.entry[m][k++] = static_cast<unsigned char>(byte);
+    while (k < 16)
+      table.entry[m][k++] = 0x80;
+  }
+  return table;
+}
+
+static constexpr byte_gather_table byte_gathers = make_byte_gathers();
+
+// A block of digits is converted as a whole; in a block that also holds
+// white space, the digits of each eight bytes are gathered with a byte
+// shuffle from a table. (Each store of eight bytes lies within the bytes
+// already read, so the conversion may be in place.)
+X86_TARGET("avx2,popcnt")
 static std::size_t digit_run_avx2(const unsigned char *from, std::size_t size,
                                   unsigned char *to, std::size_t *pixels) {
   const __m256i one = _mm256_set1_epi8(1);
@@ -81,15 +104,23 @@ static std::size_t digit_run_avx2(const unsigned char *from, std::size_t size,
     std::uint32_t space_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(spaces));
     if ((digit_bits | space_bits) != 0xFFFFFFFFu)
       break;
+    __m256i values = _mm256_sub_epi8(chars, char_zero);
     if (space_bits == 0) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + written),
-                          _mm256_sub_epi8(chars, char_zero));
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + written), values);
       written += 32;
       continue;
     }
-    for (std::size_t i = 0; i < 32; ++i) {
-      to[written] = static_cast<unsigned char>(from[done + i] - '0');
-      written += (digit_bits >> i) & 1;
+    const __m128i halves[2] = {_mm256_castsi256_si128(values),
+                               _mm256_extracti128_si256(values, 1)};
+    for (int group = 0; group < 4; ++group) {
+      unsigned m = digit_bits >> (8 * group) & 0xFF;
+      __m128i order =
+          _mm_load_si128(reinterpret_cast<const __m128i *>(byte_gathers.entry[m]));
+      // the second group of a half is its bytes 8 to 15 (0x80 stays a zero)
+      order = _mm_add_epi8(order, _mm_set1_epi8(static_cast<char>(8 * (group & 1))));
+      _mm_storel_epi64(reinterpret_cast<__m128i *>(to + written),
+                       _mm_shuffle_epi8(halves[group >> 1], order));
+      written += static_cast<std::size_t>(_mm_popcnt_u32(m));
     }
   }
   *pixels += written;
