@@ -7,52 +7,79 @@
 
 #include <cstring>
 
-// Four words at a time: the bytes of each 16-pixel half are reversed, so that
-// the movemask puts each half's first pixel in its top bit.
+// Four words from 64 pixel bytes: the bytes of each 16-pixel half are
+// reversed, so that the movemask puts each half's first pixel in its top bit.
 X86_TARGET("avx2")
-static std::size_t pack_words_avx2(const unsigned char *pixels, std::size_t n,
-                                   std::uint16_t *words) {
+static inline std::uint64_t pack_four(const unsigned char *pixels) {
   const __m256i one = _mm256_set1_epi8(1);
   const __m256i reverse =
       _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13,
                        12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  auto at = reinterpret_cast<const __m256i *>(pixels);
+  __m256i first =
+      _mm256_shuffle_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(at), one), reverse);
+  __m256i second =
+      _mm256_shuffle_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(at + 1), one), reverse);
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(first)) |
+         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(second))} << 32;
+}
+
+// The last one to three words from a copy padded with zeros: a row's end,
+// which the portable code would otherwise do a pixel at a time.
+X86_TARGET("avx2")
+static std::size_t pack_words_avx2(const unsigned char *pixels, std::size_t n,
+                                   std::uint16_t *words) {
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    auto at = reinterpret_cast<const __m256i *>(pixels + 16 * i);
-    __m256i first =
-        _mm256_shuffle_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(at), one), reverse);
-    __m256i second =
-        _mm256_shuffle_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(at + 1), one), reverse);
-    std::uint64_t four =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(first)) |
-        std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(second))} << 32;
+    std::uint64_t four = pack_four(pixels + 16 * i);
     std::memcpy(words + i, &four, 8); // x86 is little-endian
+  }
+  if (std::size_t rest = n - i) {
+    unsigned char padded[64] = {};
+    std::memcpy(padded, pixels + 16 * i, 16 * rest);
+    std::uint64_t four = pack_four(padded);
+    std::memcpy(words + i, &four, 2 * rest);
+    i = n;
   }
   return i;
 }
 
-// Eight packed bytes at a time: each byte is copied into the eight pixel
-// positions it covers, and each position keeps only its own bit.
+// Sixty-four pixel bytes from eight packed bytes: each byte is copied into
+// the eight pixel positions it covers, and each position keeps only its own
+// bit.
 X86_TARGET("avx2")
-static std::size_t unpack_bits_avx2(const unsigned char *packed, std::size_t n,
-                                    unsigned char *pixels) {
+static inline void unpack_eight(const unsigned char *packed, unsigned char *pixels) {
   const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
                                           2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
   const __m256i bits = _mm256_set1_epi64x(0x0102040810204080);
   const __m256i one = _mm256_set1_epi8(1);
+  long long eight;
+  std::memcpy(&eight, packed, 8);
+  __m256i all = _mm256_set1_epi64x(eight);
+  __m256i low = _mm256_shuffle_epi8(all, spread);
+  __m256i high = _mm256_shuffle_epi8(_mm256_srli_epi64(all, 32), spread);
+  auto to = reinterpret_cast<__m256i *>(pixels);
+  _mm256_storeu_si256(
+      to, _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, bits), bits), one));
+  _mm256_storeu_si256(
+      to + 1,
+      _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(high, bits), bits), one));
+}
+
+// The last one to seven bytes through copies.
+X86_TARGET("avx2")
+static std::size_t unpack_bits_avx2(const unsigned char *packed, std::size_t n,
+                                    unsigned char *pixels) {
   std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    long long eight;
-    std::memcpy(&eight, packed + i, 8);
-    __m256i all = _mm256_set1_epi64x(eight);
-    __m256i low = _mm256_shuffle_epi8(all, spread);
-    __m256i high = _mm256_shuffle_epi8(_mm256_srli_epi64(all, 32), spread);
-    auto to = reinterpret_cast<__m256i *>(pixels + 8 * i);
-    _mm256_storeu_si256(
-        to, _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, bits), bits), one));
-    _mm256_storeu_si256(
-        to + 1,
-        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(high, bits), bits), one));
+  for (; i + 8 <= n; i += 8)
+    unpack_eight(packed + i, pixels + 8 * i);
+  if (std::size_t rest = n - i) {
+    unsigned char eight[8] = {};
+    unsigned char sixty_four[64];
+    std::memcpy(eight, packed + i, rest);
+    unpack_eight(eight, sixty_four);
+    std::memcpy(pixels + 8 * i, sixty_four, 8 * rest);
+    i = n;
   }
   return i;
 }
@@ -170,8 +197,19 @@ static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
   const __m256i one = _mm256_set1_epi16(1);
   unsigned char *out = chars;
   std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(words + i));
+  while (i < n) {
+    // The last one to fifteen words from a copy padded with zero words, whose
+    // characters (one each) come last and are dropped: a row's end, which
+    // the portable code would otherwise take from its large table.
+    const std::uint16_t *at = words + i;
+    std::size_t taken = 16;
+    std::uint16_t padded[16] = {};
+    if (n - i < 16) {
+      taken = n - i;
+      std::memcpy(padded, at, 2 * taken);
+      at = padded;
+    }
+    __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
     __m256i m = _mm256_abs_epi16(w); // 0x8000 stays 0x8000, its own magnitude
     __m256i negative = _mm256_srai_epi16(w, 15);
     __m256i high = _mm256_srli_epi16(m, 10);
@@ -212,6 +250,8 @@ static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
                        _mm_shuffle_epi8(group, shuffle));
       out += group_length;
     }
+    out -= 16 - taken;
+    i += taken;
   }
   *length += static_cast<std::size_t>(out - chars);
   return i;
