@@ -15,8 +15,8 @@
 
 // The C library's tmpfile may hand two processes the same name, and the
 // first to close it removes the other's file; here a name is only taken
-// when this process creates the file.
-std::FILE *open_temporary() {
+// when this process creates the file. Returns its descriptor.
+static int open_temporary_descriptor() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     char *name = _tempnam(nullptr, "pbm");
     if (name == nullptr)
@@ -25,18 +25,35 @@ std::FILE *open_temporary() {
                    _S_IREAD | _S_IWRITE);
     std::free(name);
     if (fd >= 0)
-      return _fdopen(fd, "w+b");
+      return fd;
     if (errno != EEXIST)
       break;
   }
   std::abort();
 }
 
-std::FILE *open_bytes(const std::string &bytes) {
-  std::FILE *file = open_temporary();
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+std::FILE *open_temporary() {
+  std::FILE *file = _fdopen(open_temporary_descriptor(), "w+b");
+  if (file == nullptr)
     std::abort();
-  std::rewind(file);
+  return file;
+}
+
+// The bytes go in through the descriptor, so that the stream has seen no
+// operation when a reader sets its buffering, which must come first.
+std::FILE *open_bytes(const std::string &bytes) {
+  int fd = open_temporary_descriptor();
+  for (std::size_t done = 0; done < bytes.size();) {
+    std::size_t left = bytes.size() - done;
+    unsigned chunk = left < (1u << 30) ? static_cast<unsigned>(left) : 1u << 30;
+    int wrote = _write(fd, bytes.data() + done, chunk);
+    if (wrote <= 0)
+      std::abort();
+    done += static_cast<std::size_t>(wrote);
+  }
+  std::FILE *file = _lseek(fd, 0, SEEK_SET) == 0 ? _fdopen(fd, "r+b") : nullptr;
+  if (file == nullptr)
+    std::abort();
   return file;
 }
 

@@ -89,6 +89,14 @@ TEST(Bitgraph2pbm, MalformedStreams) {
       {"byte above 0x7F", "\33P:3;16;1s\n\x80\33\\\n", bg_error::bad_byte, 11},
       {"line feed first", "\33P:3;16;1s\n\n0\33\\\n", bg_error::stray_line_feed, 11},
       {"two line feeds", "\33P:3;32;1s\n0\n\n0\33\\\n", bg_error::stray_line_feed, 13},
+      // rows long enough for the vector runs, which must not take the bytes
+      // before the data for a word's end or digits
+      {"line feed first in a long row",
+       "\33P:3;1600;1s\n\n" + std::string(100, '0') + "\33\\\n",
+       bg_error::stray_line_feed, 13},
+      {"three digits first in a long row",
+       "\33P:3;1600;1s\nAAA" + std::string(100, '0') + "\33\\\n", bg_error::long_word,
+       15},
       {"line feed before terminator", "\33P:3;16;1s\n0\n\33\\\n",
        bg_error::stray_line_feed, 12},
       {"line feed before an early terminator", "\33P:3;32;1s\n0\n\33\\\n",

@@ -304,18 +304,29 @@ namespace {
 // Runs of words on every path, over streams made from known words, some with
 // a fault (an other byte, a line feed where none may stand, a word out of
 // range, three digits): each path's run gives a prefix of the words, ends
-// right after a word, counts the line feeds it consumed, never consumes a
-// fault, and on a stream without one makes progress.
+// right after a word, never consumes a fault, and on a stream without one
+// makes progress. The two bytes before the data, which a path may read,
+// are no part of its words, whatever they are; a line feed first is a
+// fault unless the run starts after a word.
 TEST(Kernels, WordRunsArePrefixesOfTheStream) {
   std::mt19937 random(13);
   const std::string faults[] = {
       "\x1B", "\n\n", "\x60\x40\x30", "\x40\x40\x40\x30", "\x40\n\x30", "\x80", " "};
+  const std::string befores[] = {"\x3F\x3F", "\x7F\x7F", "\x3F\n", "\n\x40", "\x40\x40"};
   for (int trial = 0; trial < 2000; ++trial) {
-    std::string text(2, '\x3F'); // before the data: a word's end
+    const bool after_word = random() % 2 == 0;
+    std::string text = befores[random() % 5];
     std::vector<std::uint16_t> expected;
     std::vector<std::size_t> ends;  // offset past each word, from the data
     std::vector<std::size_t> feeds; // offset of each line feed
     std::size_t fault_at = std::string::npos;
+    if (random() % 8 == 0) { // a line feed first
+      if (after_word)
+        feeds.push_back(0);
+      else
+        fault_at = 0;
+      text += '\n';
+    }
     const std::size_t length = 64 + random() % 400;
     while (text.size() - 2 < length) {
       if (fault_at == std::string::npos && random() % 150 == 0) {
@@ -334,7 +345,6 @@ TEST(Kernels, WordRunsArePrefixesOfTheStream) {
         text += '\n';
       }
     }
-    const bool after_word = random() % 2 == 0;
     auto p = reinterpret_cast<const unsigned char *>(text.data()) + 2;
     const std::size_t size = text.size() - 2;
     const std::size_t n = random() % 3 == 0 ? random() % 40 + 1 : 1000;

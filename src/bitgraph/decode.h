@@ -75,10 +75,11 @@ struct bg_reader {
   long long words = 0;      // words read so far
   long long word_start = 0; // stream offset of the last word read
 
-  // The data lines, for --info, counted only when count_lines is set (off
-  // by default: it costs a second look at every byte): the line feeds read
-  // so far, where the current line starts (-1 outside the data) and the
-  // data characters on the longest one ended so far.
+  // The data lines, for --info, exact only when count_lines is set (off by
+  // default: it costs a second look at every byte; without it only the
+  // bytes read one by one count): the line feeds read so far, where the
+  // current line starts (-1 outside the data) and the data characters on
+  // the longest one ended so far.
   bool count_lines = false;
   long long line_feeds = 0;
   long long line_start = -1;

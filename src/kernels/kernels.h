@@ -35,8 +35,8 @@ struct block_masks {
 // feeds among the bytes consumed are the caller's to count, should it want
 // them.
 struct block_run {
-  std::size_t bytes =
-      0; // consumed from the run's start, up to the last word's last character
+  // consumed from the run's start, up to the last word's last character
+  std::size_t bytes = 0;
   std::size_t words = 0; // decoded
   int last_length = 0;   // the last word's characters
 };

@@ -1,7 +1,8 @@
-// The rules of the block decoder that every path shares: from the classes of
-// a block of a BitGraph stream (block_masks), which words it may decode at
-// once, and whether what it consumed is well formed. Plain scalar code on
-// masks, inlined into each path's loop.
+// The rules of the shared block loop (run_words_by_blocks, which every path
+// that has no run of its own uses, and which finishes the others' runs):
+// from the classes of a block of a BitGraph stream (block_masks), which
+// words it may decode at once, and whether what it consumed is well formed.
+// Plain scalar code on masks. Also what the paths' own runs share.
 #ifndef KERNELS_STREAM_BLOCK_H
 #define KERNELS_STREAM_BLOCK_H
 

@@ -23,9 +23,9 @@ inline int read_byte(std::FILE *in) {
 
 // Turns stdio's buffer off for a stream on a file descriptor, before it is
 // read, for a reader with a buffer of its own: its large reads then go
-// straight to the descriptor, one call each. A stream with no descriptor (in
-// memory) keeps its buffer, which without one glibc would read a byte at a
-// time.
+// straight to the descriptor (from a file, one call each; from a pipe, as
+// many as it takes). A stream with no descriptor (in memory) keeps its
+// buffer, which without one glibc would read a byte at a time.
 void read_unbuffered(std::FILE *in);
 
 // write(2): up to size bytes to a file descriptor; the count written, or -1

@@ -24,8 +24,9 @@ static inline std::uint64_t pack_four(const unsigned char *pixels) {
          std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(second))} << 32;
 }
 
-// The last one to three words from a copy padded with zeros: a row's end,
-// which the portable code would otherwise do a pixel at a time.
+// Four words at a time; the last one to three from a copy padded with zeros
+// (a row's end, which the portable code would otherwise do a pixel at a
+// time).
 X86_TARGET("avx2")
 static std::size_t pack_words_avx2(const unsigned char *pixels, std::size_t n,
                                    std::uint16_t *words) {
@@ -66,7 +67,7 @@ static inline void unpack_eight(const unsigned char *packed, unsigned char *pixe
       _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(high, bits), bits), one));
 }
 
-// The last one to seven bytes through copies.
+// Eight packed bytes at a time; the last one to seven through copies.
 X86_TARGET("avx2")
 static std::size_t unpack_bits_avx2(const unsigned char *packed, std::size_t n,
                                     unsigned char *pixels) {
@@ -203,9 +204,10 @@ static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
     // the portable code would otherwise take from its large table.
     const std::uint16_t *at = words + i;
     std::size_t taken = 16;
-    std::uint16_t padded[16] = {};
+    std::uint16_t padded[16];
     if (n - i < 16) {
       taken = n - i;
+      std::memset(padded, 0, sizeof padded);
       std::memcpy(padded, at, 2 * taken);
       at = padded;
     }
@@ -287,7 +289,9 @@ static block_masks classify_block_avx2(const unsigned char *p) {
 }
 
 // No block decoder of its own: the portable one does a word at a time, for
-// the few blocks that the run below leaves to the shared loop.
+// the blocks that the run below leaves to the shared loop: a row's last
+// blocks, and every block of rows under 65 words (images narrower than 1040
+// pixels).
 static std::size_t block_words_avx2(const unsigned char *, std::uint64_t, std::uint64_t,
                                     std::uint16_t *, std::uint32_t *) {
   return 0;

@@ -227,9 +227,10 @@ static std::size_t block_words_avx512(const unsigned char *p, std::uint64_t ends
 // before ends a word) comes from two more loads, one and two bytes back,
 // classified in vector registers like the block itself; only the first
 // block of a run, whose bytes before belong to no word of it, takes that
-// from after_word. Returns false for a block with anything the byte-by-byte
-// reader must see; otherwise stores the first wanted words of the block and
-// sets *ends to where they end.
+// from after_word. Stores the block's first wanted words and sets *ends_out to
+// where they end; returns false (the words stored then count for nothing)
+// for a block with anything the byte-by-byte reader must see, with no word
+// end, or with a word out of range.
 template <bool first>
 AVX512_TARGET __attribute__((always_inline)) static inline bool
 run_block(const unsigned char *q, bool after_word, std::size_t wanted,
