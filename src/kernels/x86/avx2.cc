@@ -289,9 +289,8 @@ static block_masks classify_block_avx2(const unsigned char *p) {
 }
 
 // No block decoder of its own: the portable one does a word at a time, for
-// the blocks that the run below leaves to the shared loop: a row's last
-// blocks, and every block of rows under 65 words (images narrower than 1040
-// pixels).
+// the blocks that the run below leaves to the shared loop, from the first
+// one it refuses.
 static std::size_t block_words_avx2(const unsigned char *, std::uint64_t, std::uint64_t,
                                     std::uint16_t *, std::uint32_t *) {
   return 0;
@@ -337,9 +336,10 @@ static inline std::size_t gather_words(__m128i eight, unsigned ends,
 // before it by compares in byte lanes; every position's word as two bytes,
 // as if a word ended there; those bytes interleaved into 16-bit words, and
 // the words that do end gathered eight positions at a time with a byte
-// shuffle from a table. Stores up to 64 words, all of them whole registers
-// (so at least 64 must be wanted); returns false for a block with anything
-// the byte-by-byte reader must see.
+// shuffle from a table. Stores up to 64 words, all of them whole registers,
+// so words must have room for 64; returns false for a block with anything
+// the byte-by-byte reader must see, with no word end, or with a word out of
+// range.
 template <bool first>
 X86_TARGET("avx2,popcnt")
 static inline bool run_block_avx2(const unsigned char *q, bool after_word,
@@ -428,28 +428,48 @@ static inline bool run_block_avx2(const unsigned char *q, bool after_word,
   return ends != 0 && (sign_bits & 0xAAAAAAAAu) == 0;
 }
 
-// A run of blocks at fixed steps, as long as 64 more words are wanted; the
-// shared loop takes the rest.
+// The first k set bits of ends.
+static inline std::uint64_t first_bits(std::uint64_t ends, std::size_t k) {
+  std::uint64_t kept = 0;
+  for (; k > 0 && ends != 0; --k) {
+    std::uint64_t lowest = ends & (0 - ends);
+    kept |= lowest;
+    ends ^= lowest;
+  }
+  return kept;
+}
+
+// A run of blocks at fixed steps. A block stores its words straight into
+// words while 64 more are wanted; the block with the last words wanted
+// (the only one, in a row under 65 words, as of an image 1024 pixels wide)
+// stores them into a copy first, of which as many as are wanted are kept.
 X86_TARGET("avx2,popcnt")
 static std::size_t run_words_avx2(const unsigned char *p, std::size_t size,
                                   bool after_word, std::uint16_t *words, std::size_t n,
                                   block_run *run) {
-  if (size < 64 || n < 64)
-    return 0;
   std::size_t done = 0;
-  std::uint64_t ends = 0; // of the last block decoded
-  if (!run_block_avx2<true>(p, after_word, words, &done, &ends))
-    return 0;
-  std::size_t at = 0; // the last block decoded
-  for (std::size_t next = 64; next + 64 <= size && n - done >= 64; next += 64) {
+  std::size_t at = 0;     // the last block decoded
+  std::uint64_t ends = 0; // its word ends
+  for (std::size_t next = 0; next + 64 <= size && done < n; next += 64) {
+    const std::size_t wanted = n - done;
+    std::uint16_t copy[64];
+    std::uint16_t *to = wanted >= 64 ? words + done : copy;
     std::size_t count = 0;
-    std::uint64_t next_ends = 0;
-    if (!run_block_avx2<false>(p + next, false, words + done, &count, &next_ends))
+    std::uint64_t block_ends = 0;
+    if (next == 0 ? !run_block_avx2<true>(p, after_word, to, &count, &block_ends)
+                  : !run_block_avx2<false>(p + next, false, to, &count, &block_ends))
       break;
+    if (wanted < 64) {
+      block_ends = first_bits(block_ends, wanted);
+      count = count < wanted ? count : wanted;
+      std::memcpy(words + done, copy, 2 * count);
+    }
     done += count;
     at = next;
-    ends = next_ends;
+    ends = block_ends;
   }
+  if (done == 0)
+    return 0;
   std::size_t end = at + static_cast<std::size_t>(63 - __builtin_clzll(ends));
   run->bytes += end + 1;
   run->words += done;
