@@ -52,14 +52,20 @@ inline bool block_is_well_formed(const block_masks &m, const block_plan &plan,
          (m.line_feeds & consumed & ~word_before) == 0 && magnitudes <= 0x7FFF;
 }
 
-// The digit characters of the word whose last character is p[end]: the one
-// or two bytes right before it that are digits, none of them before p.
-inline int last_word_digits(const unsigned char *p, std::size_t end) {
+// Adds to the run what a path's own run of blocks at p decoded: words
+// words, the last of them ending in the block at offset at, at its last
+// set bit of ends. The last word's digit characters are the one or two
+// bytes right before its end that are digits, none of them before p.
+inline void end_run(block_run *run, const unsigned char *p, std::size_t at,
+                    std::uint64_t ends, std::size_t words) {
+  std::size_t end = at + static_cast<std::size_t>(63 - std::countl_zero(ends));
   int digits = 0;
   while (digits < 2 && end > static_cast<std::size_t>(digits) &&
          bitgraph::is_digit_char(p[end - static_cast<std::size_t>(digits) - 1]))
     ++digits;
-  return digits;
+  run->bytes += end + 1;
+  run->words += words;
+  run->last_length = 1 + digits;
 }
 
 // Adds a decoded block, which starts where the run got to, to the run.

@@ -85,26 +85,29 @@ static std::size_t unpack_bits_avx2(const unsigned char *packed, std::size_t n,
   return i;
 }
 
-// For eight bytes in a register: entry m gathers the bytes at the set bits
-// of m to the front, in order.
-struct byte_gather_table {
+// For eight items of size bytes each at the front of a register: entry m
+// of the byte shuffle gathers the items at the set bits of m to the front,
+// in order.
+struct gather_table {
   alignas(16) unsigned char entry[256][16];
 };
 
-static constexpr byte_gather_table make_byte_gathers() {
-  byte_gather_table table{};
+static constexpr gather_table make_gathers(int size) {
+  gather_table table{};
   for (int m = 0; m < 256; ++m) {
     int k = 0;
-    for (int byte = 0; byte < 8; ++byte)
-      if ((m >> byte) & 1)
-        table.entry[m][k++] = static_cast<unsigned char>(byte);
+    for (int item = 0; item < 8; ++item)
+      if ((m >> item) & 1)
+        for (int byte = 0; byte < size; ++byte)
+          table.entry[m][k++] = static_cast<unsigned char>(size * item + byte);
     while (k < 16)
       table.entry[m][k++] = 0x80;
   }
   return table;
 }
 
-static constexpr byte_gather_table byte_gathers = make_byte_gathers();
+static constexpr gather_table byte_gathers = make_gathers(1);
+static constexpr gather_table word_gathers = make_gathers(2);
 
 // A block of digits is converted as a whole; in a block that also holds
 // white space, the digits of each eight bytes are gathered with a byte
@@ -296,30 +299,6 @@ static std::size_t block_words_avx2(const unsigned char *, std::uint64_t, std::u
   return 0;
 }
 
-// For eight 16-bit words in a register: entry m gathers the words at the
-// set bits of m to the front, in order.
-struct word_gather_table {
-  alignas(16) unsigned char entry[256][16];
-};
-
-static constexpr word_gather_table make_word_gathers() {
-  word_gather_table table{};
-  for (int m = 0; m < 256; ++m) {
-    int k = 0;
-    for (int word = 0; word < 8; ++word) {
-      if ((m >> word) & 1) {
-        table.entry[m][k++] = static_cast<unsigned char>(2 * word);
-        table.entry[m][k++] = static_cast<unsigned char>(2 * word + 1);
-      }
-    }
-    while (k < 16)
-      table.entry[m][k++] = 0x80;
-  }
-  return table;
-}
-
-static constexpr word_gather_table word_gathers = make_word_gathers();
-
 // Stores the words among eight at the set bits of ends (eight bits), with
 // all sixteen bytes; returns how many.
 X86_TARGET("avx2,popcnt")
@@ -470,10 +449,7 @@ static std::size_t run_words_avx2(const unsigned char *p, std::size_t size,
   }
   if (done == 0)
     return 0;
-  std::size_t end = at + static_cast<std::size_t>(63 - __builtin_clzll(ends));
-  run->bytes += end + 1;
-  run->words += done;
-  run->last_length = 1 + last_word_digits(p, end);
+  end_run(run, p, at, ends, done);
   return done;
 }
 

@@ -286,10 +286,7 @@ static std::size_t run_words_avx512(const unsigned char *p, std::size_t size,
     at = next;
     ends = next_ends;
   }
-  std::size_t end = at + static_cast<std::size_t>(63 - __builtin_clzll(ends));
-  run->bytes += end + 1;
-  run->words += done;
-  run->last_length = 1 + last_word_digits(p, end);
+  end_run(run, p, at, ends, done);
   return done;
 }
 
