@@ -69,6 +69,10 @@ TEST(Bitgraph2pbm, MessagesOfTheProgram) {
        "",
        "bitgraph2pbm: unknown argument: the stream is read from standard input: "
        "bitgraph2pbm < image.bg\n"},
+      {{"~"},
+       "",
+       "bitgraph2pbm: unknown argument: the stream is read from standard input: "
+       "bitgraph2pbm < image.bg\n"},
       {{},
        "P4\n16 1\n\xFF\xFF",
        "bitgraph2pbm: byte 0: the input looks like a PBM image, not a BitGraph stream: "

@@ -1,5 +1,6 @@
 #include "programs/command_line.h"
 #include "run/leading_number.h"
+#include "run/shell_word.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,51 @@ TEST(CommandLine, CountDecidesWhichArgumentsAreUsed) {
   }
   char *only_name[] = {const_cast<char *>("pbm2bitgraph"), nullptr};
   EXPECT_EQ(read_command_line(0, only_name).header_code, 3);
+}
+
+// What a hint may show as typed in "program < name": a word that no shell
+// splits, expands or takes for a pattern.
+TEST(CommandLine, ShellWords) {
+  const struct {
+    std::string text;
+    bool word;
+  } cases[] = {
+      {"photo.pbm", true},
+      {"scans/page-2.pbm", true},
+      {"../a_b+c,d%e@f:g.pbm", true},
+      {"a=b.pbm", true},
+      {"caf\xC3\xA9.pbm", true},
+      {std::string(64, 'a'), true},
+      {std::string(65, 'a'), false},
+      {"", false},
+      {"~", false},
+      {"~/photo.pbm", false},
+      {"~bob", false},
+      {"face.pbm~", false},
+      {"a=~/photo.pbm", false},
+      {"=ls", false},
+      {"my photo.pbm", false},
+      {"*.pbm", false},
+      {"photo?.pbm", false},
+      {"[ab].pbm", false},
+      {"{a,b}.pbm", false},
+      {"$HOME", false},
+      {"`id`", false},
+      {"!1", false},
+      {"#x", false},
+      {"a'b", false},
+      {"a\"b", false},
+      {"a\\b", false},
+      {"a;b", false},
+      {"a&b", false},
+      {"a|b", false},
+      {"a>b", false},
+      {"(a)", false},
+      {"a\nb", false},
+      {"a\x1B[2J", false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(is_shell_word(c.text.c_str()), c.word) << '"' << c.text << '"';
 }
 
 } // namespace

@@ -4,13 +4,13 @@
 
 bool is_shell_word(const char *text) {
   std::size_t length = std::strlen(text);
-  if (length == 0 || length > 64)
+  if (length == 0 || length > 64 || text[0] == '=')
     return false;
   for (const char *p = text; *p != '\0'; ++p) {
     auto c = static_cast<unsigned char>(*p);
     bool letter_or_digit =
         (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!letter_or_digit && c < 0x80 && std::strchr("%+,-./:=@_~", c) == nullptr)
+    if (!letter_or_digit && c < 0x80 && std::strchr("%+,-./:=@_", c) == nullptr)
       return false;
   }
   return true;

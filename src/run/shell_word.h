@@ -5,8 +5,12 @@
 
 // True when text is non-empty, at most 64 bytes, and a shell takes it as it
 // is: only letters, digits, bytes past 0x7F (as in UTF-8 names) and
-// % + , - . / : = @ _ ~. Anything else (white space, control characters,
-// quotes) would need quoting or break the message line.
+// % + , - . / : = @ _, with no = first. Anything else (white space, control
+// characters, quotes, the characters of patterns and expansions) would need
+// quoting or break the message line. A ~ anywhere needs quoting too: shells
+// replace one at the start of a word, or after = (bash), by a home folder,
+// and with extended globbing (zsh) a ~ in a word is a pattern; an = first
+// (zsh) stands for a command's path.
 bool is_shell_word(const char *text);
 
 #endif
