@@ -61,6 +61,12 @@ TEST(Bitgraph2pbm, MessagesOfTheProgram) {
        "ends\n"},
       {{"--info"}, "", "bitgraph2pbm: byte 0: the input ended before the terminator\n"},
       {{"--bogus"}, "", "bitgraph2pbm: unknown argument '--bogus' (see --help)\n"},
+      // An argument is shown with its control bytes escaped: still one line,
+      // and no control reaches the terminal.
+      {{"--x\ny"}, "", "bitgraph2pbm: unknown argument '--x\\x0Ay' (see --help)\n"},
+      {{"-\r\33[2J\t"},
+       "",
+       "bitgraph2pbm: unknown argument '-\\x0D\\x1B[2J\\x09' (see --help)\n"},
       {{"photo.bg"},
        "",
        "bitgraph2pbm: unknown argument 'photo.bg': the stream is read from standard "

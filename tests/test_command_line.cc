@@ -1,4 +1,5 @@
 #include "programs/command_line.h"
+#include "run/escape_controls.h"
 #include "run/leading_number.h"
 #include "run/shell_word.h"
 
@@ -128,6 +129,33 @@ TEST(CommandLine, ShellWords) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(is_shell_word(c.text.c_str()), c.word) << '"' << c.text << '"';
+}
+
+// An argument in a message: control bytes escaped, so that it stays one line
+// and sends the terminal no control; the rest as it is.
+TEST(CommandLine, EscapeControls) {
+  const struct {
+    const char *text;
+    std::size_t size;
+    const char *shown;
+  } cases[] = {
+      {"", 64, ""},
+      {"--plain", 64, "--plain"},
+      {"--x\ny", 64, "--x\\x0Ay"},
+      {"-\r\t\x1B[2J", 64, "-\\x0D\\x09\\x1B[2J"},
+      {"\x01\x1F\x7F", 64, "\\x01\\x1F\\x7F"},
+      {" ~\\x0A", 64, " ~\\x0A"},                           // a backslash stays as it is
+      {"-caf\xC3\xA9\x80\xFF", 64, "-caf\xC3\xA9\x80\xFF"}, // bytes past 0x7F too
+      {"ab\ncd", 6, "ab"},                                  // an escape is not cut
+      {"ab\ncd", 7, "ab\\x0A"},
+      {"abcd", 3, "ab"},
+      {"abcd", 1, ""},
+  };
+  for (const auto &c : cases) {
+    char shown[64];
+    escape_controls(c.text, shown, c.size);
+    EXPECT_STREQ(shown, c.shown) << '"' << c.text << "\" " << c.size;
+  }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // draws as PBM on standard output.
 #include "bitgraph/decode.h"
 #include "programs/decode_streams.h"
+#include "run/escape_controls.h"
 #include "run/fail.h"
 #include "run/out_stream.h"
 #include "run/platform.h"
@@ -56,8 +57,11 @@ int main(int argc, char *argv[]) {
       info = true;
     else if (argv[i][0] != '-')
       fail_on_file_name(argv[i]);
-    else
-      fail("unknown argument '%s' (see --help)", argv[i]);
+    else {
+      char shown[256];
+      escape_controls(argv[i], shown, sizeof shown);
+      fail("unknown argument '%s' (see --help)", shown);
+    }
   }
   if (plain && info)
     fail("--plain and --info cannot be used together (see --help)");
