@@ -1,6 +1,7 @@
-// The programs with their output on a terminal (a pseudo-terminal made here):
-// after a failed conversion, what the shell prints next must not land inside
-// a graphics string; bitgraph2pbm writes no binary image there.
+// The programs on a terminal (a pseudo-terminal made here). With their
+// output there: after a failed conversion, what the shell prints next must
+// not land inside a graphics string; bitgraph2pbm writes no binary image
+// there. With their input there: they end at once and say how to give it.
 #include "reference.h"
 #include "run_program.h"
 
@@ -26,10 +27,18 @@ struct terminal_run {
   std::string screen; // every byte the terminal received, as its line discipline sent it
 };
 
-// Runs argv with standard input from a file holding input, and standard
-// output and standard error on a new pseudo-terminal.
+// Which standard streams of the child are on the terminal besides standard
+// error.
+struct on_terminal {
+  bool input = false; // else a file holding the input
+  bool output = true; // else /dev/null
+};
+
+// Runs argv with standard error, and the streams that where says, on a new
+// pseudo-terminal. A child still running after 10 seconds (one that waits
+// for input from the terminal) is ended by SIGALRM: status 128 + 14.
 terminal_run run_on_terminal(const std::vector<std::string> &args,
-                             const std::string &input) {
+                             const std::string &input, on_terminal where = {}) {
   terminal_run run;
   char input_path[] = "/tmp/pbm2bitgraph-tty-XXXXXX";
   int input_fd = mkstemp(input_path);
@@ -50,9 +59,12 @@ terminal_run run_on_terminal(const std::vector<std::string> &args,
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
-    dup2(input_fd, 0);
-    dup2(slave, 1);
+    int null_fd = open("/dev/null", O_WRONLY);
+    dup2(where.input ? slave : input_fd, 0);
+    dup2(where.output ? slave : null_fd, 1);
     dup2(slave, 2);
+    close(null_fd);
+    alarm(10); // kept across exec
     close(master);
     close(slave);
     close(input_fd);
@@ -130,6 +142,76 @@ TEST(Terminal, Bitgraph2pbmWritesNoRawImageToATerminal) {
   EXPECT_EQ(
       without_carriage_returns(info.screen),
       "code=3 lead-in=none width=16 height=1 words=1 data-lines=1 longest-line=1\n");
+}
+
+// Input from a terminal would come only as typed, so both programs refuse it
+// at once, with the command that was likely meant: a file name among the
+// arguments when a shell takes it as it is, as in the hint on an empty input.
+// bitgraph2pbm first refuses what the command says (an argument, raw output
+// to the terminal), as those messages show the input redirected too.
+TEST(Terminal, InputFromATerminalIsRefusedAtOnce) {
+  const std::string image = "pbm2bitgraph: the image is read from standard input, which "
+                            "is a terminal here: pbm2bitgraph < ";
+  const std::string stream = "bitgraph2pbm: the stream is read from standard input, "
+                             "which is a terminal here: bitgraph2pbm < image.bg\n";
+  const struct {
+    const std::string *program;
+    std::vector<std::string> args;
+    bool output_on_terminal;
+    std::string screen;
+  } cases[] = {
+      {&encoder, {}, true, image + "image.pbm\n"},
+      {&encoder, {}, false, image + "image.pbm\n"},
+      {&encoder, {"face.pbm"}, true, image + "face.pbm\n"},
+      {&encoder, {"7", "1", "2"}, true, image + "image.pbm\n"}, // and no lead-in
+      {&encoder, {"7", "scans/page-2.pbm"}, false, image + "scans/page-2.pbm\n"},
+      {&encoder, {"my face.pbm"}, true, image + "image.pbm\n"},
+      {&encoder, {"~"}, true, image + "image.pbm\n"},
+      {&encoder,
+       {"-h"},
+       true,
+       "pbm2bitgraph: the image is read from standard input, which is a terminal here "
+       "(pbm2bitgraph < image.pbm), and pbm2bitgraph --help shows the usage\n"},
+      {&decoder, {}, false, stream},
+      {&decoder, {"--plain"}, true, stream},
+      {&decoder, {"--info"}, true, stream},
+      {&decoder,
+       {},
+       true,
+       "bitgraph2pbm: will not write a raw PBM image to a terminal: redirect the "
+       "output (bitgraph2pbm < image.bg > image.pbm) or use --plain\n"},
+      {&decoder,
+       {"photo.bg"},
+       false,
+       "bitgraph2pbm: unknown argument 'photo.bg': the stream is read from standard "
+       "input: bitgraph2pbm < photo.bg\n"},
+      {&decoder,
+       {"--plain", "--info"},
+       false,
+       "bitgraph2pbm: --plain and --info cannot be used together (see --help)\n"},
+  };
+  for (const auto &c : cases) {
+    terminal_run run =
+        run_on_terminal(program_command(*c.program, c.args), "",
+                        on_terminal{.input = true, .output = c.output_on_terminal});
+    EXPECT_EQ(run.status, 1) << c.screen;
+    EXPECT_EQ(without_carriage_returns(run.screen), c.screen);
+  }
+}
+
+// --help and --version are answered before the input is looked at.
+TEST(Terminal, HelpAndVersionWithInputFromATerminal) {
+  for (const auto *program : {&encoder, &decoder}) {
+    terminal_run help = run_on_terminal(program_command(*program, {"--help"}), "",
+                                        on_terminal{.input = true, .output = true});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.screen.find("Usage: "), 0u) << help.screen;
+    terminal_run version = run_on_terminal(program_command(*program, {"--version"}), "",
+                                           on_terminal{.input = true, .output = true});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.screen.find(" " PROJECT_VERSION), std::string::npos)
+        << version.screen;
+  }
 }
 
 } // namespace

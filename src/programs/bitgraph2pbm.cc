@@ -69,6 +69,10 @@ int main(int argc, char *argv[]) {
   if (!plain && !info && output_is_terminal())
     fail("will not write a raw PBM image to a terminal: redirect the output "
          "(bitgraph2pbm < image.bg > image.pbm) or use --plain");
+  // Input from a terminal would only come as typed: refused at once rather
+  // than waited for. Checked last, as the hints above (an argument taken for
+  // a file name, raw output to a terminal) already show the input redirected.
+  refuse_terminal_input("stream", nullptr, "image.bg");
 
   bg_open(&reader, stdin);
   bg_failure failure;

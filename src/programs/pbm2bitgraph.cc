@@ -5,8 +5,10 @@
 #include "bitgraph/word_encoder.h"
 #include "pbm/pbm.h"
 #include "programs/command_line.h"
+#include "run/leading_number.h"
 #include "run/out_stream.h"
 #include "run/standard_options.h"
+#include "run/terminal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,9 @@ extern const char usage_text[] =
 
 int main(int argc, char *argv[]) {
   pbm_init(&argc, argv);
+  // An image from a terminal would only come as typed: refused at once,
+  // before anything is written, rather than waited for.
+  refuse_terminal_input("image", first_without_leading_number(argc, argv), "image.pbm");
 
   command_line line = read_command_line(argc, argv);
   if (line.has_lead_in)

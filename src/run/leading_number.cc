@@ -30,3 +30,10 @@ bool has_leading_number(const char *text) {
   const char *p = skip_to_digits(text, &negative);
   return *p >= '0' && *p <= '9';
 }
+
+const char *first_without_leading_number(int argc, char *const argv[]) {
+  for (int i = 1; i < argc; ++i)
+    if (!has_leading_number(argv[i]))
+      return argv[i];
+  return nullptr;
+}

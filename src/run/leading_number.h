@@ -10,4 +10,8 @@ int leading_number(const char *text);
 // Whether text has digits where leading_number looks for them.
 bool has_leading_number(const char *text);
 
+// The first of argv[1] to argv[argc - 1] without a leading number, or null:
+// the argument a hint takes for a file name or an option.
+const char *first_without_leading_number(int argc, char *const argv[]);
+
 #endif

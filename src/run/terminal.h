@@ -1,8 +1,23 @@
-// Whether the output goes to a terminal, where binary output does not belong.
+// Whether standard input or output is a terminal: binary output does not
+// belong on one, and an image or a stream would only come from one as typed.
 #ifndef RUN_TERMINAL_H
 #define RUN_TERMINAL_H
 
 // True when standard output is a terminal.
 bool output_is_terminal();
+
+// True when standard input is a terminal.
+bool input_is_terminal();
+
+// When standard input is a terminal, ends the run at once, with status 1 and
+// one line on how to give the input instead of waiting for it:
+//   program: the WHAT is read from standard input, which is a terminal here: program <
+//   NAME
+// NAME is name, the argument the user likely meant as the input's file, when
+// it is a shell word (see run/shell_word.h), and placeholder otherwise or
+// when name is null. A name that starts with '-' was likely meant as an
+// option: the line then shows placeholder and names --help. Returns when
+// standard input is no terminal.
+void refuse_terminal_input(const char *what, const char *name, const char *placeholder);
 
 #endif
