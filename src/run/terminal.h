@@ -10,9 +10,10 @@ bool output_is_terminal();
 bool input_is_terminal();
 
 // When standard input is a terminal, ends the run at once, with status 1 and
-// one line on how to give the input instead of waiting for it:
-//   program: the WHAT is read from standard input, which is a terminal here: program <
-//   NAME
+// one line on how to give the input instead of waiting for it (one line,
+// broken here):
+//   program: the WHAT is read from standard input, which is a terminal
+//   here: program < NAME
 // NAME is name, the argument the user likely meant as the input's file, when
 // it is a shell word (see run/shell_word.h), and placeholder otherwise or
 // when name is null. A name that starts with '-' was likely meant as an
