@@ -164,13 +164,13 @@ TEST(Program, RefusesWithOneLineAndStatusOne) {
   } cases[] = {
       {"png", read_file(fixtures + "/not_pbm_png.pbm"),
        "pbm2bitgraph: not a PBM image but a PNG image: turn it into PBM first (see "
-       "\"From a photo to the screen\" in the README or pbm2bitgraph(1))\n"},
+       "\"From a photo to the screen\" in pbm2bitgraph(1))\n"},
       {"pam", read_file(fixtures + "/not_pbm_pam.pnm"),
        "pbm2bitgraph: not a PBM image but a PAM image (P7): turn it into PBM first (see "
-       "\"From a photo to the screen\" in the README or pbm2bitgraph(1))\n"},
+       "\"From a photo to the screen\" in pbm2bitgraph(1))\n"},
       {"graymap", "P5 1 1 255\n\0"s,
        "pbm2bitgraph: not a PBM image but a graymap (P5): turn it into PBM first (see "
-       "\"From a photo to the screen\" in the README or pbm2bitgraph(1))\n"},
+       "\"From a photo to the screen\" in pbm2bitgraph(1))\n"},
       {"neither PBM nor a known format", "<svg>"s,
        "pbm2bitgraph: not a PBM image: it must start with P1 or P4\n"},
       {"empty", "", "pbm2bitgraph: not a PBM image: the input is empty\n"},
@@ -259,7 +259,7 @@ TEST(Program, RefusalAfterTheHeaderWritesTheTerminator) {
 // given as an argument.
 TEST(Program, HintsForLikelyMistakes) {
   const std::string convert_first =
-      ": turn it into PBM first (see \"From a photo to the screen\" in the README or "
+      ": turn it into PBM first (see \"From a photo to the screen\" in "
       "pbm2bitgraph(1))\n";
   const std::string empty = "pbm2bitgraph: not a PBM image: the input is empty";
   const std::string not_pbm =
