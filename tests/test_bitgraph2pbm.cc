@@ -147,6 +147,34 @@ TEST(Bitgraph2pbm, ImageFilesGetAHint) {
                       ": code ; width ; height s, line feed)\n");
 }
 
+// Lead-ins are not kept for the image (nor, when they repeat, for --info):
+// a hundred thousand of them, in runs of one value and alternating, before
+// a stream, and the stream decodes as it would alone.
+TEST(Bitgraph2pbm, ManyLeadIns) {
+  std::string lead_ins, listed;
+  auto add = [&](const char *pair) {
+    lead_ins.append("\33:").append(pair).append("m");
+    listed.append(listed.empty() ? "" : ",").append(pair);
+  };
+  for (int i = 0; i < 50000; ++i)
+    add("1;2");
+  for (int i = 0; i < 25000; ++i)
+    add(i % 2 == 0 ? "3;4" : "-5;6");
+  for (int i = 0; i < 25000; ++i)
+    add("7;8");
+  const std::string stream = "\33P:9;17;1s\n`@ 0\33\\\n";
+  program_run raw = run_program(decoder, {}, lead_ins + stream);
+  EXPECT_EQ(raw.status, 0);
+  EXPECT_EQ(raw.err, "");
+  EXPECT_EQ(raw.out, "P4\n17 1\n\x80\0\0"s);
+  program_run info =
+      run_program(decoder, {"--info"}, lead_ins + stream + lead_ins + stream);
+  EXPECT_EQ(info.status, 0);
+  const std::string line = "code=9 lead-in=" + listed +
+                           " width=17 height=1 words=2 data-lines=1 longest-line=4\n";
+  EXPECT_EQ(info.out, line + line);
+}
+
 TEST(Bitgraph2pbm, Info) {
   const struct {
     std::vector<std::string> encoder_args;
