@@ -148,7 +148,7 @@ TEST(Bitgraph2pbm, ImageFilesGetAHint) {
 }
 
 // Lead-ins are not kept for the image (nor, when they repeat, for --info):
-// a hundred thousand of them, in runs of one value and alternating, before
+// a hundred thousand of them, in runs of one value and changing, before
 // a stream, and the stream decodes as it would alone.
 TEST(Bitgraph2pbm, ManyLeadIns) {
   std::string lead_ins, listed;
@@ -158,8 +158,9 @@ TEST(Bitgraph2pbm, ManyLeadIns) {
   };
   for (int i = 0; i < 50000; ++i)
     add("1;2");
+  const char *alternating[] = {"3;4", "3;-6", "-5;-6"}; // b alike, then a alike
   for (int i = 0; i < 25000; ++i)
-    add(i % 2 == 0 ? "3;4" : "-5;6");
+    add(alternating[i % 3]);
   for (int i = 0; i < 25000; ++i)
     add("7;8");
   const std::string stream = "\33P:9;17;1s\n`@ 0\33\\\n";
