@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -80,9 +80,9 @@ struct plain_writer {
 
 // --info: the header and the lead-ins, which the line lists before the
 // header code that follows them in the stream. They are kept as runs of
-// equal lead-ins, counted, so that a stream that repeats one lead-in takes
-// no more memory however long it is; the array is in the C heap, so that the
-// program needs no C++ runtime library.
+// equal lead-ins, counted, so that a stream that repeats one lead-in needs
+// one run however long it is; runs past what the array holds go to a
+// temporary file, so that memory does not grow with the input.
 struct lead_in_run {
   int a;
   int b;
@@ -90,9 +90,10 @@ struct lead_in_run {
 };
 
 struct info_writer {
-  lead_in_run *runs = nullptr;
+  static constexpr std::size_t most_runs = 1024;
+  lead_in_run runs[most_runs];
   std::size_t run_count = 0;
-  std::size_t run_room = 0;
+  std::FILE *spilled = nullptr; // the runs before those in the array
   bool has_header = false;
   bg_header h;
 
@@ -101,13 +102,13 @@ struct info_writer {
       ++runs[run_count - 1].count;
       return true;
     }
-    if (run_count == run_room) {
-      std::size_t room = run_room == 0 ? 4 : 2 * run_room;
-      void *grown = std::realloc(runs, room * sizeof(lead_in_run));
-      if (grown == nullptr)
+    if (run_count == most_runs) {
+      if (spilled == nullptr)
+        spilled = std::tmpfile();
+      if (spilled == nullptr ||
+          std::fwrite(runs, sizeof runs[0], run_count, spilled) != run_count)
         return false;
-      runs = static_cast<lead_in_run *>(grown);
-      run_room = room;
+      run_count = 0;
     }
     runs[run_count++] = lead_in_run{a, b, 1};
     return true;
@@ -122,6 +123,19 @@ struct info_writer {
   void end_row() {}
 };
 
+// Large, so not on the stack; at file scope, where its initialization needs
+// no guard from the C++ runtime library.
+info_writer info_state;
+
+// Each lead-in of the runs, "a;b", after a comma but for the very first.
+void put_runs(const lead_in_run *runs, std::size_t count, bool *first) {
+  for (std::size_t i = 0; i < count; ++i)
+    for (long long k = 0; k < runs[i].count; ++k) {
+      out_printf("%s%d;%d", *first ? "" : ",", runs[i].a, runs[i].b);
+      *first = false;
+    }
+}
+
 } // namespace
 
 bool stream_to_pbm(bg_reader *reader, pbm_form form, bg_failure *failure) {
@@ -135,25 +149,31 @@ bool stream_to_pbm(bg_reader *reader, pbm_form form, bg_failure *failure) {
 
 bool stream_info(bg_reader *reader, bg_failure *failure) {
   reader->count_lines = true;
-  info_writer info;
+  info_writer &info = info_state;
+  info.run_count = 0;
+  info.spilled = nullptr;
+  info.has_header = false;
   bool ok = bg_decode_image(reader, info, failure);
   // The line is written also when the stream fails after its header: it
   // then says what was read up to the failure.
   if (info.has_header) {
     out_printf("code=%d lead-in=", info.h.code);
-    if (info.run_count == 0)
+    bool first = true;
+    if (info.spilled != nullptr) {
+      std::rewind(info.spilled);
+      lead_in_run block[256];
+      while (std::size_t n = std::fread(block, sizeof block[0], 256, info.spilled))
+        put_runs(block, n, &first);
+    }
+    put_runs(info.runs, info.run_count, &first);
+    if (first)
       out_printf("none");
-    const char *separator = "";
-    for (std::size_t i = 0; i < info.run_count; ++i)
-      for (long long k = 0; k < info.runs[i].count; ++k) {
-        out_printf("%s%d;%d", separator, info.runs[i].a, info.runs[i].b);
-        separator = ",";
-      }
     long long words = reader->words;
     out_printf(" width=%d height=%d words=%lld data-lines=%lld", info.h.cols, info.h.rows,
                words, words > 0 ? reader->line_feeds + 1 : 0);
     out_printf(" longest-line=%lld\n", bg_longest_line(reader, ok ? nullptr : failure));
   }
-  std::free(info.runs);
+  if (info.spilled != nullptr)
+    std::fclose(info.spilled);
   return ok;
 }
