@@ -29,14 +29,10 @@ template <typename Sink> bool bg_take_lead_in(void *sink, int a, int b) {
   return static_cast<Sink *>(sink)->lead_in(a, b);
 }
 
-// Reads one stream from its first lead-in or header up to its terminator.
-// A row's last word may have no bit set past the row's end.
-template <typename Sink> bool bg_decode_image(bg_reader *r, Sink &sink, bg_failure *f) {
-  const bg_lead_in_taker taker{bg_take_lead_in<Sink>, &sink};
-  bg_header h;
-  if (!bg_read_header(r, &h, f, &taker))
-    return false;
-  sink.header(h);
+// Every row's words after the header h, then the terminator. A row's last
+// word may have no bit set past the row's end.
+template <typename Sink>
+bool bg_decode_rows(bg_reader *r, const bg_header &h, Sink &sink, bg_failure *f) {
   constexpr int per_word = bitgraph::pixels_per_word;
   const long long per_row = (static_cast<long long>(h.cols) + per_word - 1) / per_word;
   const int last_pixels = h.cols - static_cast<int>(per_row - 1) * per_word;
@@ -66,6 +62,16 @@ template <typename Sink> bool bg_decode_image(bg_reader *r, Sink &sink, bg_failu
     sink.end_row();
   }
   return bg_read_terminator(r, f);
+}
+
+// Reads one stream from its first lead-in or header up to its terminator.
+template <typename Sink> bool bg_decode_image(bg_reader *r, Sink &sink, bg_failure *f) {
+  const bg_lead_in_taker taker{bg_take_lead_in<Sink>, &sink};
+  bg_header h;
+  if (!bg_read_header(r, &h, f, &taker))
+    return false;
+  sink.header(h);
+  return bg_decode_rows(r, h, sink, f);
 }
 
 #endif

@@ -91,7 +91,7 @@ struct lead_in_run {
 
 struct info_writer {
   static constexpr std::size_t most_runs = 1024;
-  lead_in_run runs[most_runs];
+  lead_in_run runs[most_runs] = {};
   std::size_t run_count = 0;
   std::FILE *spilled = nullptr; // the runs before those in the array
   bool has_header = false;
