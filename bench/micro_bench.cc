@@ -332,7 +332,6 @@ void decode_words(benchmark::State &state) {
       }
     }
     benchmark::DoNotOptimize(words.data());
-    bg_free_header(&header);
     std::fclose(in);
   }
   state.SetItemsProcessed(state.iterations() * 100000);

@@ -1,13 +1,20 @@
-// The stream decoder over arbitrary bytes, in all three output modes. Every
-// input is decoded or refused with an error, never a fault; each accepted
-// stream (an input may hold several) gives a raw image of exactly the
-// header's size, and that image, encoded again and decoded again, comes back
-// unchanged.
-#include "convert_in_process.h"
+// The stream decoder over arbitrary bytes, library code alone. Every input
+// is decoded or refused with an error, never a fault, and the same either
+// way whether the data lines are counted or not. Each accepted stream (an
+// input may hold several) gives its header's rows, each of its words with no
+// bit set past the row's end; encoded again (lead-ins, header, rows,
+// terminator) and decoded again, it comes back unchanged.
+#include "bitgraph/decode_image.h"
+#include "bitgraph/frame.h"
+#include "bitgraph/row_encode.h"
+#include "bitgraph/word_encoder.h"
+#include "byte_streams.h"
+#include "run/out_stream.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 extern const char program_name[] = "fuzz_decoder";
 
@@ -18,57 +25,126 @@ void check(bool condition) {
     std::abort();
 }
 
-// Bytes of a raw image of cols x rows, or -1 when the text is not its header.
-long long raw_size(const std::string &pbm, int cols, int rows) {
-  std::string header = "P4\n" + std::to_string(cols) + " " + std::to_string(rows) + "\n";
-  if (pbm.compare(0, header.size(), header) != 0)
-    return -1;
-  return static_cast<long long>(header.size()) +
-         static_cast<long long>(rows) * ((static_cast<long long>(cols) + 7) / 8);
+struct image {
+  std::vector<std::pair<int, int>> lead_ins;
+  bool has_header = false;
+  bg_header header;
+  std::vector<std::uint16_t> words; // every row's words, rows from the top
+  int rows_ended = 0;
+  std::vector<int> last_pixels;
+};
+
+// Keeps what the decoder hands over, of a modest image in full.
+struct collector {
+  std::vector<image> images;
+  // The lead-ins of a stream come before its header.
+  image &current() {
+    if (images.empty() || images.back().has_header)
+      images.emplace_back();
+    return images.back();
+  }
+  bool lead_in(int a, int b) {
+    current().lead_ins.emplace_back(a, b);
+    return true;
+  }
+  void header(const bg_header &h) {
+    current().header = h;
+    images.back().has_header = true;
+  }
+  void begin_row() {}
+  void words(const std::uint16_t *w, std::size_t n) {
+    images.back().words.insert(images.back().words.end(), w, w + n);
+  }
+  void last_word(unsigned w, int pixels) {
+    check(pixels >= 1 && pixels <= 16);
+    check((w & (0xFFFFu >> pixels)) == 0);
+    images.back().words.push_back(static_cast<std::uint16_t>(w));
+    images.back().last_pixels.push_back(pixels);
+  }
+  void end_row() { ++images.back().rows_ended; }
+};
+
+struct decoding {
+  bool ok = false;
+  collector got;
+  bg_failure failure;
+};
+
+decoding decode(const std::string &stream, bool count_lines) {
+  static bg_reader reader;
+  decoding d;
+  std::FILE *in = open_bytes(stream);
+  bg_open(&reader, in);
+  reader.count_lines = count_lines;
+  d.ok = true;
+  for (bool another = true; d.ok && another;)
+    d.ok = bg_decode_image(&reader, d.got, &d.failure) &&
+           bg_next_stream(&reader, &another, &d.failure);
+  std::fclose(in);
+  return d;
+}
+
+// The image's rows as one byte per pixel, encoded as the converter does.
+std::string encode(const image &im) {
+  std::FILE *out = open_scratch();
+  out_discard();
+  out_redirect(file_descriptor(out));
+  for (auto [a, b] : im.lead_ins)
+    put_lead_in(a, b);
+  column_count = 0;
+  put_graphics_header(im.header.code, im.header.cols, im.header.rows);
+  const int cols = im.header.cols;
+  const std::size_t per_row = (static_cast<std::size_t>(cols) + 15) / 16;
+  std::vector<unsigned char> row(static_cast<std::size_t>(cols));
+  for (int r = 0; cols > 0 && r < im.header.rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      unsigned w = im.words[static_cast<std::size_t>(r) * per_row +
+                            static_cast<std::size_t>(c / 16)];
+      row[static_cast<std::size_t>(c)] = (w >> (15 - c % 16)) & 1;
+    }
+    put_row(row.data(), cols);
+  }
+  put_terminator();
+  out_finish();
+  std::string bytes = read_back(out);
+  out_redirect(1);
+  std::fclose(out);
+  return bytes;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   std::string stream(reinterpret_cast<const char *>(data), size);
-  decoding raw = decode_in_process(stream, decode_mode::raw);
-  decoding plain = decode_in_process(stream, decode_mode::plain);
-  decoding info = decode_in_process(stream, decode_mode::info);
-  check(raw.ok == plain.ok && raw.ok == info.ok);
-  if (!raw.ok) {
-    check(raw.failure.error != bg_error::none);
-    check(raw.failure.error == plain.failure.error &&
-          raw.failure.error == info.failure.error);
+  decoding plain = decode(stream, false);
+  decoding counted = decode(stream, true);
+  check(plain.ok == counted.ok);
+  if (!plain.ok) {
+    check(plain.failure.error != bg_error::none);
+    check(plain.failure.error == counted.failure.error &&
+          plain.failure.offset == counted.failure.offset);
+    char text[256];
+    bg_describe(plain.failure, text, sizeof text);
+    check(text[0] != '\0');
     return 0;
   }
-  // One info line per stream, each naming a size; the raw output is one image
-  // of exactly that many bytes per line, one after the other.
-  std::size_t image_at = 0;
-  int images = 0;
-  for (std::size_t line = 0; line < info.out.size(); ++images) {
-    std::size_t end = info.out.find('\n', line);
-    check(end != std::string::npos);
-    int cols = 0, rows = 0;
-    std::size_t at = info.out.find(" width=", line);
-    check(at < end);
-    check(std::sscanf(info.out.c_str() + at, " width=%d height=%d", &cols, &rows) == 2);
-    std::string rest = raw.out.substr(image_at);
-    long long size = raw_size(rest, cols, rows);
-    check(size >= 0 && size <= static_cast<long long>(rest.size()));
-    std::string image = rest.substr(0, static_cast<std::size_t>(size));
-
-    // Decoded, encoded again and decoded again: the same image (only for
-    // images of modest size; a zero-width image of any height costs nothing).
-    if (static_cast<long long>(cols) * rows <= (1 << 20)) {
-      conversion again = convert_in_process(image, {});
-      check(again.ok);
-      check(decode_in_process(again.out, decode_mode::raw).out == image);
-      if (info.out.size() == end + 1 && images == 0) // the only stream
-        check(convert_in_process(plain.out, {}).out == again.out);
+  check(!plain.got.images.empty());
+  for (const image &im : plain.got.images) {
+    const bg_header &h = im.header;
+    check(h.cols >= 0 && h.rows >= 0);
+    long long per_row = (static_cast<long long>(h.cols) + 15) / 16;
+    check(im.rows_ended == (per_row > 0 ? h.rows : 0));
+    check(static_cast<long long>(im.words.size()) == per_row * im.rows_ended);
+    // Encoded again and decoded again: the same image (only for images of
+    // modest size; a zero-width image of any height costs nothing).
+    if (static_cast<long long>(h.cols) * h.rows <= (1 << 20)) {
+      decoding again = decode(encode(im), true);
+      check(again.ok && again.got.images.size() == 1);
+      const image &back = again.got.images[0];
+      check(back.lead_ins == im.lead_ins && back.words == im.words);
+      check(back.header.code == h.code && back.header.cols == h.cols &&
+            back.header.rows == h.rows);
     }
-    image_at += image.size();
-    line = end + 1;
   }
-  check(images > 0 && image_at == raw.out.size());
   return 0;
 }

@@ -19,6 +19,10 @@ using namespace std::string_literals;
 const std::string encoder = PBM2BITGRAPH_PATH;
 const std::string decoder = BITGRAPH2PBM_PATH;
 
+// How every message that refuses a carriage return ends.
+const std::string mend_crlf =
+    "; a stream holds no CR, so tr -d '\\r' < damaged.bg > fixed.bg mends it\n";
+
 TEST(Bitgraph2pbm, RoundTripsThroughThePrograms) {
   std::mt19937 random(22);
   const std::vector<std::vector<std::string>> arg_sets = {{}, {"5", "-1", "2"}};
@@ -58,7 +62,8 @@ TEST(Bitgraph2pbm, MessagesOfTheProgram) {
        "\33P:3;16;1s\n\r",
        "bitgraph2pbm: byte 11: byte 0x0D is neither a data character "
        "(0x20-0x7F) nor a line feed between words; the stream seems to have CRLF line "
-       "ends\n"},
+       "ends" +
+           mend_crlf},
       {{"--info"}, "", "bitgraph2pbm: byte 0: the input ended before the terminator\n"},
       {{"--bogus"}, "", "bitgraph2pbm: unknown argument '--bogus' (see --help)\n"},
       // An argument is shown with its control bytes escaped: still one line,
@@ -91,11 +96,13 @@ TEST(Bitgraph2pbm, MessagesOfTheProgram) {
        "\33P:3;16;1s\r\n0\33\\\r\n",
        "bitgraph2pbm: byte 10: byte 0x0D does not fit the graphics header (ESC P : code "
        "; "
-       "width ; height s, line feed); the stream seems to have CRLF line ends\n"},
+       "width ; height s, line feed); the stream seems to have CRLF line ends" +
+           mend_crlf},
       {{},
        "\33P:3;16;100s\n" + std::string(76, '0') + "\r\n0",
        "bitgraph2pbm: byte 89: byte 0x0D is neither a data character (0x20-0x7F) nor a "
-       "line feed between words; the stream seems to have CRLF line ends\n"},
+       "line feed between words; the stream seems to have CRLF line ends" +
+           mend_crlf},
       {{},
        "\33P:3;16;1s\n \33\\\n",
        "bitgraph2pbm: byte 11: the word is minus zero (last character 0x20 on magnitude "
@@ -113,6 +120,70 @@ TEST(Bitgraph2pbm, MessagesOfTheProgram) {
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err,
             "bitgraph2pbm: cannot write to standard output: No space left on device\n");
+}
+
+// An image file given instead of a stream is named, with what to do.
+TEST(Bitgraph2pbm, ImageFilesGetAHint) {
+  const std::string image = ": turn it into PBM, then pbm2bitgraph converts it\n";
+  const struct {
+    std::string input;
+    std::string err;
+  } cases[] = {
+      {"\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, "a PNG image, not a BitGraph stream" + image},
+      {"\xFF\xD8\xFF\xE0\0\x10JFIF\0"s, "a JPEG image, not a BitGraph stream" + image},
+      {"GIF87a\x01\0\x01\0\x80\0\0"s, "a GIF image, not a BitGraph stream" + image},
+      {"GIF89a\x01\0\x01\0\x80\0\0"s, "a GIF image, not a BitGraph stream" + image},
+      {"BM\x3A\0\0\0\0\0\0\0\x36\0\0\0\x28\0"s,
+       "a BMP image, not a BitGraph stream" + image},
+      {"II*\0\x08\0\0\0"s, "a TIFF image, not a BitGraph stream" + image},
+      {"MM\0*\0\0\0\x08"s, "a TIFF image, not a BitGraph stream" + image},
+      {"RIFF\x24\0\0\0WEBPVP8 "s, "a WebP image, not a BitGraph stream" + image},
+      {"P1\n1 1\n1\n"s, "a PBM image, not a BitGraph stream: pbm2bitgraph converts it\n"},
+      {"P4\n8 1\n\xFF"s,
+       "a PBM image, not a BitGraph stream: pbm2bitgraph converts it\n"},
+  };
+  for (const auto &c : cases)
+    for (const auto &mode : {std::vector<std::string>{}, {"--plain"}, {"--info"}}) {
+      program_run run = run_program(decoder, mode, c.input);
+      EXPECT_EQ(run.status, 1) << c.input;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "bitgraph2pbm: byte 0: the input looks like " + c.err)
+          << c.input;
+    }
+  // "BM" alone starts ordinary text too: without the reserved bytes it is no
+  // BMP image, and the message is the usual one.
+  program_run text = run_program(decoder, {"--plain"}, "BMW cars\n");
+  EXPECT_EQ(text.err, "bitgraph2pbm: byte 0: 'B' does not fit the graphics header (ESC P "
+                      ": code ; width ; height s, line feed)\n");
+}
+
+// Lead-ins are not kept for the image (nor, when they repeat, for --info):
+// a hundred thousand of them, in runs of one value and changing, before
+// a stream, and the stream decodes as it would alone.
+TEST(Bitgraph2pbm, ManyLeadIns) {
+  std::string lead_ins, listed;
+  auto add = [&](const char *pair) {
+    lead_ins.append("\33:").append(pair).append("m");
+    listed.append(listed.empty() ? "" : ",").append(pair);
+  };
+  for (int i = 0; i < 50000; ++i)
+    add("1;2");
+  const char *alternating[] = {"3;4", "3;-6", "-5;-6"}; // b alike, then a alike
+  for (int i = 0; i < 25000; ++i)
+    add(alternating[i % 3]);
+  for (int i = 0; i < 25000; ++i)
+    add("7;8");
+  const std::string stream = "\33P:9;17;1s\n`@ 0\33\\\n";
+  program_run raw = run_program(decoder, {}, lead_ins + stream);
+  EXPECT_EQ(raw.status, 0);
+  EXPECT_EQ(raw.err, "");
+  EXPECT_EQ(raw.out, "P4\n17 1\n\x80\0\0"s);
+  program_run info =
+      run_program(decoder, {"--info"}, lead_ins + stream + lead_ins + stream);
+  EXPECT_EQ(info.status, 0);
+  const std::string line = "code=9 lead-in=" + listed +
+                           " width=17 height=1 words=2 data-lines=1 longest-line=4\n";
+  EXPECT_EQ(info.out, line + line);
 }
 
 TEST(Bitgraph2pbm, Info) {
@@ -250,7 +321,29 @@ TEST(Bitgraph2pbm, OnlyAnotherStreamMayFollowATerminator) {
             "stream\n");
   program_run crlf = run_program(decoder, {}, one.substr(0, 14) + "\r\n");
   EXPECT_EQ(crlf.err, "bitgraph2pbm: byte 14: byte 0x0D after the terminator does not "
-                      "start another stream; the stream seems to have CRLF line ends\n");
+                      "start another stream; the stream seems to have CRLF line ends" +
+                          mend_crlf);
+}
+
+// What the CRLF message says to do (take every CR out) mends a stream whose line feeds
+// became CR LF on the way: the same image comes back.
+TEST(Bitgraph2pbm, TheCrlfMendWorks) {
+  std::mt19937 random(16);
+  test_image image = random_image(random, 300, 40);
+  program_run stream = run_program(encoder, {"7", "1", "2"}, plain_pbm(image, 1));
+  ASSERT_EQ(stream.status, 0);
+  std::string damaged;
+  for (char c : stream.out)
+    damaged += c == '\n' ? "\r\n" : std::string(1, c);
+  program_run refused = run_program(decoder, {}, damaged);
+  EXPECT_EQ(refused.status, 1);
+  ASSERT_GE(refused.err.size(), mend_crlf.size());
+  EXPECT_EQ(refused.err.substr(refused.err.size() - mend_crlf.size()), mend_crlf);
+  std::string without_cr = damaged; // what tr -d '\r' leaves
+  std::erase(without_cr, '\r');
+  program_run mended = run_program(decoder, {}, without_cr);
+  EXPECT_EQ(mended.status, 0);
+  EXPECT_EQ(mended.out, raw_pbm(image, false));
 }
 
 // --info on a stream that fails after its header writes what it read up to

@@ -68,8 +68,8 @@ TEST(Bitgraph2pbm, MalformedStreams) {
     long long offset;
   } cases[] = {
       {"empty", "", bg_error::ended_early, 0},
-      {"raw PBM image", "P4\n16 1\n\xFF\xFF", bg_error::pbm_image, 0},
-      {"plain PBM image", "P1 1 1 1", bg_error::pbm_image, 0},
+      {"raw PBM image", "P4\n16 1\n\xFF\xFF", bg_error::image_input, 0},
+      {"plain PBM image", "P1 1 1 1", bg_error::image_input, 0},
       {"graymap", "P5 1 1 255\n\0"s, bg_error::bad_header, 0},
       {"P alone", "P", bg_error::bad_header, 0},
       {"no ESC", "P:3;1;1s\n0\33\\\n", bg_error::bad_header, 0},
@@ -196,7 +196,6 @@ TEST(Bitgraph2pbm, BlockReaderEqualsWordByWord) {
       }
       if (ok)
         ok = bg_read_terminator(&reader, f);
-      bg_free_header(&header);
       std::fclose(in);
       *line_feeds = reader.line_feeds;
       *longest = bg_longest_line(&reader, ok ? nullptr : f);

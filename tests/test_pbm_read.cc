@@ -197,11 +197,8 @@ TEST(PbmRead, Messages) {
       {{pbm_error::bad_raster_byte, 0, 0, 1, 1, 0},
        "row 1 of 1: byte 0x00 is not a pixel (0 or 1)"},
       {{pbm_error::graymap, '5', 0, 0, 0, 0},
-       "not a PBM image but a graymap (P5): turn it into PBM first (see \"From a photo "
-       "to the screen\" in the README or pbm2bitgraph(1))"},
-      {{pbm_error::pam, '7', 0, 0, 0, 0},
-       "not a PBM image but a PAM image (P7): turn it into PBM first (see \"From a photo "
-       "to the screen\" in the README or pbm2bitgraph(1))"},
+       "not a PBM image but a graymap (P5)"}, // the program adds its advice
+      {{pbm_error::pam, '7', 0, 0, 0, 0}, "not a PBM image but a PAM image (P7)"},
       {{pbm_error::bad_width, EOF, 0, 0, 0, 0},
        "header: bad width: expected decimal digits, found the end of the input"},
       {{pbm_error::height_too_large, '8', 0, 0, 0, 0},

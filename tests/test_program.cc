@@ -1,13 +1,27 @@
 // End-to-end runs of the built pbm2bitgraph.
+#include "byte_streams.h"
 #include "convert_in_process.h"
 #include "reference.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER
+#endif
 
 namespace {
 
@@ -164,13 +178,13 @@ TEST(Program, RefusesWithOneLineAndStatusOne) {
   } cases[] = {
       {"png", read_file(fixtures + "/not_pbm_png.pbm"),
        "pbm2bitgraph: not a PBM image but a PNG image: turn it into PBM first (see "
-       "\"From a photo to the screen\" in the README or pbm2bitgraph(1))\n"},
+       "\"From a photo to the screen\" in pbm2bitgraph(1))\n"},
       {"pam", read_file(fixtures + "/not_pbm_pam.pnm"),
        "pbm2bitgraph: not a PBM image but a PAM image (P7): turn it into PBM first (see "
-       "\"From a photo to the screen\" in the README or pbm2bitgraph(1))\n"},
+       "\"From a photo to the screen\" in pbm2bitgraph(1))\n"},
       {"graymap", "P5 1 1 255\n\0"s,
        "pbm2bitgraph: not a PBM image but a graymap (P5): turn it into PBM first (see "
-       "\"From a photo to the screen\" in the README or pbm2bitgraph(1))\n"},
+       "\"From a photo to the screen\" in pbm2bitgraph(1))\n"},
       {"neither PBM nor a known format", "<svg>"s,
        "pbm2bitgraph: not a PBM image: it must start with P1 or P4\n"},
       {"empty", "", "pbm2bitgraph: not a PBM image: the input is empty\n"},
@@ -259,7 +273,7 @@ TEST(Program, RefusalAfterTheHeaderWritesTheTerminator) {
 // given as an argument.
 TEST(Program, HintsForLikelyMistakes) {
   const std::string convert_first =
-      ": turn it into PBM first (see \"From a photo to the screen\" in the README or "
+      ": turn it into PBM first (see \"From a photo to the screen\" in "
       "pbm2bitgraph(1))\n";
   const std::string empty = "pbm2bitgraph: not a PBM image: the input is empty";
   const std::string not_pbm =
@@ -384,6 +398,78 @@ TEST(Program, HintsForLikelyMistakes) {
   EXPECT_EQ(named.status, 0);
   EXPECT_EQ(named.out, "\33P:0;1;1s\n`@ \33\\\n");
   EXPECT_EQ(named.err, "");
+}
+
+// Runs the converter with standard input on in_fd, after limit(), if given,
+// in the child; standard output and error come back through files.
+program_run convert_from(int in_fd, void (*limit)() = nullptr) {
+  char out_name[] = "/tmp/pbm2bitgraph-test-XXXXXX";
+  char err_name[] = "/tmp/pbm2bitgraph-test-XXXXXX";
+  int out_fd = mkstemp(out_name);
+  int err_fd = mkstemp(err_name);
+  std::vector<std::string> command = program_command(program);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    if (limit != nullptr)
+      limit();
+    exec_command(command);
+  }
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  close(out_fd);
+  close(err_fd);
+  program_run run;
+  run.status =
+      WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  run.out = read_file(out_name);
+  run.err = read_file(err_name);
+  unlink(out_name);
+  unlink(err_name);
+  return run;
+}
+
+// Failures that neither the header nor the rows' bytes cause, found after
+// the graphics header by the standard library (a read error) or by the
+// allocation of the row: the string is closed before the message all the
+// same.
+TEST(Program, ReadErrorAfterTheHeaderClosesTheString) {
+  // A pipe that is empty, not at its end, and does not wait.
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const std::string first_row = "P4 16 3\n\xFF\xFF"s;
+  ASSERT_EQ(write(pipe_fds[1], first_row.data(), first_row.size()),
+            static_cast<ssize_t>(first_row.size()));
+  fcntl(pipe_fds[0], F_SETFL, fcntl(pipe_fds[0], F_GETFL) | O_NONBLOCK);
+  program_run run = convert_from(pipe_fds[0]);
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "\33P:3;16;3s\n" + reference_word(0xFFFF) + "\33\\\n");
+  EXPECT_EQ(run.err,
+            "pbm2bitgraph: row 2 of 3: read error: Resource temporarily unavailable\n");
+}
+
+TEST(Program, NoMemoryForTheRowClosesTheString) {
+#if defined(UNDER_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "a sanitizer reserves more address space than the limit below";
+#endif
+  // An address space far smaller than the row.
+  std::FILE *image = open_temporary();
+  ASSERT_NE(image, nullptr);
+  std::fputs("P4 2000000000 1\n", image);
+  std::fflush(image);
+  lseek(fileno(image), 0, SEEK_SET);
+  program_run run = convert_from(fileno(image), [] {
+    rlimit limit{std::size_t{256} << 20, std::size_t{256} << 20};
+    setrlimit(RLIMIT_AS, &limit);
+  });
+  std::fclose(image);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "\33P:3;2000000000;1s\n\33\\\n");
+  EXPECT_EQ(run.err, "pbm2bitgraph: out of memory for a row of 2000000000 pixels\n");
 }
 
 TEST(Program, FailedWriteIsAnError) {

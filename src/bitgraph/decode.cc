@@ -17,6 +17,7 @@
 #include "bitgraph/decode.h"
 
 #include "format/bitgraph.h"
+#include "format/signature.h"
 #include "kernels/kernels.h"
 #include "run/describe_byte.h"
 #include "run/platform.h"
@@ -121,54 +122,38 @@ static bool read_number(bg_reader *r, int *value, bg_failure *f) {
   return true;
 }
 
-// Whether the next bytes are the magic of a PBM image, P1 or P4: the likely
-// mistake of giving bitgraph2pbm what pbm2bitgraph reads.
-static bool starts_like_pbm(bg_reader *r) {
-  fill(r, 2);
-  return r->end - r->pos >= 2 && r->buf[r->pos] == 'P' &&
-         (r->buf[r->pos + 1] == '1' || r->buf[r->pos + 1] == '4');
+// What the next bytes start like, when it is an image file rather than a
+// stream: the likely mistake of giving the decoder an image (a PBM image
+// among them).
+static other_format starts_like_image(bg_reader *r) {
+  fill(r, signature_size);
+  other_format format = recognize_signature(r->buf + r->pos, r->end - r->pos);
+  return format == other_format::bitgraph ? other_format::none : format;
 }
 
-// Keeps a lead-in, with room for twice as many when the array is full;
-// false when there is no memory for more.
-static bool keep_lead_in(bg_header *h, bg_lead_in lead_in) {
-  if (h->lead_in_count == h->lead_in_room) {
-    std::size_t room = h->lead_in_room == 0 ? 4 : 2 * h->lead_in_room;
-    void *grown = std::realloc(h->lead_ins, room * sizeof(bg_lead_in));
-    if (grown == nullptr)
-      return false;
-    h->lead_ins = static_cast<bg_lead_in *>(grown);
-    h->lead_in_room = room;
-  }
-  h->lead_ins[h->lead_in_count++] = lead_in;
-  return true;
-}
-
-void bg_free_header(bg_header *header) {
-  std::free(header->lead_ins);
-  header->lead_ins = nullptr;
-  header->lead_in_count = 0;
-  header->lead_in_room = 0;
-}
-
-bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f) {
+bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f,
+                    const bg_lead_in_taker *lead_ins) {
   r->after_word = false;
   r->words = 0;
+  r->words_needed = 0;
   r->line_feeds = 0;
   r->line_start = -1;
   r->longest_line = 0;
-  if (starts_like_pbm(r))
-    return fail_here(r, f, bg_error::pbm_image);
+  if (other_format image = starts_like_image(r); image != other_format::none) {
+    f->format = image;
+    return fail_here(r, f, bg_error::image_input);
+  }
   for (;;) {
     if (!expect(r, bitgraph::esc, f))
       return false;
     if (peek_byte(r) == ':') {
       ++r->pos;
-      bg_lead_in lead_in{};
-      if (!read_number(r, &lead_in.a, f) || !expect(r, ';', f) ||
-          !read_number(r, &lead_in.b, f) || !expect(r, 'm', f))
+      int a = 0;
+      int b = 0;
+      if (!read_number(r, &a, f) || !expect(r, ';', f) || !read_number(r, &b, f) ||
+          !expect(r, 'm', f))
         return false;
-      if (!keep_lead_in(h, lead_in))
+      if (lead_ins != nullptr && !lead_ins->take(lead_ins->context, a, b))
         return fail_here(r, f, bg_error::out_of_memory);
       continue;
     }
@@ -190,6 +175,7 @@ bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f) {
       return false;
     }
     r->line_start = offset_of(r);
+    r->words_needed = (static_cast<long long>(h->cols) + 15) / 16 * h->rows;
     return true;
   }
 }
@@ -259,6 +245,7 @@ bool bg_read_word(bg_reader *r, unsigned *word, bg_failure *f) {
         return fail_here(r, f, bg_error::stray_line_feed);
       }
       f->words = r->words;
+      f->needed = r->words_needed;
       return fail_here(r, f, bg_error::too_few_words);
     }
     if (c == bitgraph::line_feed)
@@ -323,14 +310,17 @@ bool bg_read_terminator(bg_reader *r, bg_failure *f) {
       end_line(r, offset_of(r)); // the data end where the terminator was due
       r->line_start = -1;
       ++r->pos;
+      f->needed = r->words_needed;
       return fail_here(r, f, bg_error::too_many_words);
     }
     return fail_here(r, f, bg_error::stray_line_feed);
   }
   if (c == EOF)
     return fail_here(r, f, bg_error::ended_early);
-  if (bitgraph::is_data_char(c))
+  if (bitgraph::is_data_char(c)) {
+    f->needed = r->words_needed;
     return fail_here(r, f, bg_error::too_many_words);
+  }
   if (c != bitgraph::esc)
     return fail_here(r, f, bg_error::bad_byte);
   end_line(r, offset_of(r));
@@ -376,11 +366,9 @@ static void describe_failure(const bg_failure &f, char *text, std::size_t size) 
                   "(ESC P : code ; width ; height s, line feed)",
                   at, found);
     break;
-  case bg_error::pbm_image:
-    std::snprintf(text, size,
-                  "byte %lld: the input looks like a PBM image, not a BitGraph stream: "
-                  "pbm2bitgraph converts it",
-                  at);
+  case bg_error::image_input:
+    std::snprintf(text, size, "byte %lld: the input looks like %s, not a BitGraph stream",
+                  at, other_format_name(f.format));
     break;
   case bg_error::number_range:
     std::snprintf(text, size, "byte %lld: number past the signed 32-bit range", at);
@@ -452,9 +440,11 @@ static void describe_failure(const bg_failure &f, char *text, std::size_t size) 
 void bg_describe(const bg_failure &f, char *text, std::size_t size) {
   describe_failure(f, text, size);
   // A carriage return has no place in a stream; where one is refused, the
-  // line feeds have most likely been turned into CR LF on the way.
+  // line feeds have most likely been turned into CR LF on the way, and
+  // taking every CR out gives the stream back.
   std::size_t length = std::strlen(text);
   if (f.byte == '\r' && length < size)
     std::snprintf(text + length, size - length,
-                  "; the stream seems to have CRLF line ends");
+                  "; the stream seems to have CRLF line ends; a stream holds no CR, so "
+                  "tr -d '\\r' < damaged.bg > fixed.bg mends it");
 }

@@ -1,9 +1,12 @@
 // Reading a BitGraph graphics stream back: the lead-in sequences, the
-// graphics header, the pixel words one at a time and the terminator. The
-// reader reports every problem to its caller, with the byte offset where it
-// lies; it never prints and never exits.
+// graphics header, the pixel words one at a time and the terminator (the
+// rows are read whole by decode_image.h). The reader reports every problem
+// to its caller, with the byte offset where it lies; it never prints and
+// never exits.
 #ifndef BITGRAPH_DECODE_H
 #define BITGRAPH_DECODE_H
+
+#include "format/signature.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +15,7 @@
 enum class bg_error {
   none,
   bad_header,    // not ESC : a ; b m lead-ins followed by ESC P : c ; w ; h s LF
-  pbm_image,     // the input starts with P1 or P4: a PBM image, not a stream
+  image_input,   // the input starts like an image file (format says which)
   number_range,  // a number past the signed 32-bit range
   negative_size, // a negative width or height
   bad_byte, // a data byte that is neither a data character nor a line feed between words
@@ -27,7 +30,7 @@ enum class bg_error {
   bad_terminator,  // ESC not followed by a backslash
   ended_early,     // the input ended before the terminator
   not_a_stream,    // after a terminator (and its line feed), a byte that starts no stream
-  out_of_memory,   // no room for more lead-ins
+  out_of_memory,   // the lead-ins' taker had no room for one more
   read_error,
 };
 
@@ -41,20 +44,17 @@ struct bg_failure {
   long long needed = 0; // too_few_words, too_many_words: the words the header needs
   long long row = 0;    // 1-based, for bit_past_row
   int system_error = 0;
+  other_format format = other_format::none; // image_input: what the input is
 };
 
-struct bg_lead_in {
-  int a;
-  int b;
+// Takes each lead-in sequence as it is read, so that none is kept: returns
+// false when it has no room for it (out_of_memory).
+struct bg_lead_in_taker {
+  bool (*take)(void *context, int a, int b);
+  void *context;
 };
 
-// A header owns its lead-ins (bg_free_header frees them): an array that
-// grows as they come, in the C heap, so that the program needs no C++
-// runtime library.
 struct bg_header {
-  bg_lead_in *lead_ins = nullptr;
-  std::size_t lead_in_count = 0;
-  std::size_t lead_in_room = 0;
   int code = 0;
   int cols = 0;
   int rows = 0;
@@ -71,9 +71,10 @@ struct bg_reader {
   long long base = 0; // stream offset of buf[0]
   bool at_eof = false;
   int system_error = 0;
-  bool after_word = false;  // a line feed may follow
-  long long words = 0;      // words read so far
-  long long word_start = 0; // stream offset of the last word read
+  bool after_word = false;    // a line feed may follow
+  long long words = 0;        // words read so far
+  long long words_needed = 0; // the words the current stream's header needs
+  long long word_start = 0;   // stream offset of the last word read
 
   // The data lines, for --info, exact only when count_lines is set (off by
   // default: it costs a second look at every byte; without it only the
@@ -94,14 +95,14 @@ struct bg_reader {
 void bg_open(bg_reader *reader, std::FILE *in);
 
 // Starts a stream: the counts of words, line feeds and lines start again.
-bool bg_read_header(bg_reader *reader, bg_header *header, bg_failure *failure);
-
-// Frees the lead-ins that bg_read_header kept; the header is empty again.
-void bg_free_header(bg_header *header);
+// Reads the lead-ins, each handed to lead_ins when given (and skipped
+// otherwise), then the graphics header. An input that starts like an image
+// file is image_input.
+bool bg_read_header(bg_reader *reader, bg_header *header, bg_failure *failure,
+                    const bg_lead_in_taker *lead_ins = nullptr);
 
 // The next pixel word. Returns false on an error, including the terminator
-// standing where a word was due (too_few_words, with failure->needed left
-// for the caller to fill).
+// standing where a word was due (too_few_words).
 bool bg_read_word(bg_reader *reader, unsigned *word, bg_failure *failure);
 
 // The next n words, as bg_read_word would give them one by one, with a fast

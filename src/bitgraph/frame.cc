@@ -11,5 +11,5 @@ void put_graphics_header(int header_code, int cols, int rows) {
 }
 
 void put_terminator() {
-  out_printf("\33\\\n");
+  out_write(terminator_bytes, terminator_size);
 }

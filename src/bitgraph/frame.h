@@ -3,13 +3,17 @@
 #ifndef BITGRAPH_FRAME_H
 #define BITGRAPH_FRAME_H
 
+#include <cstddef>
+
 // ESC ':' a ';' b 'm'
 void put_lead_in(int a, int b);
 
 // ESC 'P' ':' code ';' width ';' height 's' LF
 void put_graphics_header(int header_code, int cols, int rows);
 
-// ESC '\' LF
+// ESC '\' LF, which closes the graphics string.
+constexpr char terminator_bytes[] = "\33\\\n";
+constexpr std::size_t terminator_size = sizeof terminator_bytes - 1;
 void put_terminator();
 
 #endif

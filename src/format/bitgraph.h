@@ -1,6 +1,6 @@
-// The BitGraph graphics stream, as written by pbm2bitgraph and read back by
-// bitgraph2pbm. Both programs take the byte values and the character rules
-// from here.
+// The BitGraph graphics stream, as the encoder writes it and the decoder
+// reads it back. Both take the byte values and the character rules from
+// here.
 //
 //   lead-in     ESC ':' a ';' b 'm'             optional, a and b are "%d" numbers
 //   header      ESC 'P' ':' code ';' width ';' height 's' LF

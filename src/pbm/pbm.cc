@@ -1,11 +1,9 @@
 #include "pbm/pbm.h"
 
-#include "bitgraph/frame.h"
 #include "pbm/pbm_read.h"
 #include "run/fail.h"
 #include "run/leading_number.h"
 #include "run/platform.h"
-#include "run/shell_word.h"
 #include "run/standard_options.h"
 
 #include <cstdlib>
@@ -25,44 +23,31 @@ static char input_buffer[std::size_t{1} << 16];
 
 // The first argument without a leading number, or null. The converter reads
 // it as 0, but should the input turn out empty, it was most likely meant as
-// the image's file name (or as an option), and the message says so.
+// the image's file name (or as an option), which the advice may say.
 static const char *argument_without_number = nullptr;
+
+static pbm_advice *advice = nullptr;
+
+void pbm_set_advice(pbm_advice *program_advice) {
+  advice = program_advice;
+}
 
 void pbm_init(int *argc, char *argv[]) {
   set_binary_mode();
   answer_help_or_version(*argc, argv);
-  for (int i = 1; i < *argc && argument_without_number == nullptr; ++i)
-    if (!has_leading_number(argv[i]))
-      argument_without_number = argv[i];
+  argument_without_number = first_without_leading_number(*argc, argv);
 }
 
+// What was found, then what the program advises. A failure after the
+// graphics header comes inside the graphics string, which the program has
+// arranged to be closed before the message (see run/fail.h).
 [[noreturn]] static void fail_reading(pbm_failure *failure) {
   char text[256];
   pbm_describe(*failure, text, sizeof text);
-  fail("%s", text);
-}
-
-// An empty input, and an argument that is no number: the image was likely
-// named as an argument (pbm2bitgraph photo.pbm), or an option tried.
-[[noreturn]] static void fail_empty_with_argument(pbm_failure *failure) {
-  char text[256];
-  pbm_describe(*failure, text, sizeof text);
-  const char *name = argument_without_number;
-  if (name[0] == '-')
-    fail("%s; the image is read from standard input (pbm2bitgraph < image.pbm), and "
-         "pbm2bitgraph --help shows the usage",
-         text);
-  fail("%s; the image is read from standard input: pbm2bitgraph < %s", text,
-       is_shell_word(name) ? name : "image.pbm");
-}
-
-// The converter writes the graphics header before it asks for the row
-// buffer, so a failure from there on comes inside the graphics string: the
-// terminator closes it first, or a terminal would take the message and
-// whatever is printed after it for pixel data.
-[[noreturn]] static void fail_inside_graphics(pbm_failure *failure) {
-  put_terminator();
-  fail_reading(failure);
+  char advised[512] = "";
+  if (advice != nullptr)
+    advice(*failure, argument_without_number, advised, sizeof advised);
+  fail("%s%s", text, advised);
 }
 
 void pbm_readpbminit(std::FILE *file, int *cols, int *rows, int *format) {
@@ -70,8 +55,6 @@ void pbm_readpbminit(std::FILE *file, int *cols, int *rows, int *format) {
   pbm_header header;
   pbm_failure failure;
   if (!pbm_read_header(file, &header, &failure)) {
-    if (failure.error == pbm_error::empty_input && argument_without_number != nullptr)
-      fail_empty_with_argument(&failure);
     fail_reading(&failure);
   }
   *cols = header.cols;
@@ -89,7 +72,7 @@ unsigned char *pm_allocrow(int cols, int size) {
     pbm_failure failure;
     failure.error = pbm_error::out_of_memory;
     failure.cols = cols;
-    fail_inside_graphics(&failure);
+    fail_reading(&failure);
   }
   return static_cast<unsigned char *>(row);
 }
@@ -102,5 +85,5 @@ void pbm_readpbmrow(std::FILE *file, unsigned char *bitrow, int cols, int format
   failure.row = next_row;
   failure.rows = image_rows;
   if (!pbm_read_row(file, bitrow, cols, format, &failure))
-    fail_inside_graphics(&failure);
+    fail_reading(&failure);
 }

@@ -4,15 +4,28 @@
 // status 1; they are the only code of the input layer that may.
 //
 // The converter relies on these four names, their signatures and their call
-// order: pbm_init first, then pbm_readpbminit, then (after the converter has
-// written the graphics header) pm_allocrow, then pbm_readpbmrow once per row
-// from the top. A failure in either of the last two writes the terminator
-// to the output stream before the message, which closes the graphics string.
-// The parsing itself is in pbm_read.h, which never prints and never exits.
+// order: pbm_init first, then pbm_readpbminit, then pm_allocrow, then
+// pbm_readpbmrow once per row from the top. The parsing itself is in
+// pbm_read.h, which never prints and never exits.
 #ifndef PBM_H
 #define PBM_H
 
+#include "pbm/pbm_read.h"
+
+#include <cstddef>
 #include <cstdio>
+
+// Advice for a refusal that points at a likely mistake (another format, an
+// empty input when an argument is no number): what to do instead, in the
+// program's words, written to text with its leading separator, or "" for
+// none. argument_without_number is the first argument without a leading
+// number, or null.
+using pbm_advice = void(const pbm_failure &failure, const char *argument_without_number,
+                        char *text, std::size_t size);
+
+// The program's advice, added to the line of every refusal; without it the
+// line says only what was found. Called before pbm_init.
+void pbm_set_advice(pbm_advice *advice);
 
 // Puts the standard streams in byte mode (see run/platform.h), then handles
 // --help (with the program's usage_text) and --version, each only as the

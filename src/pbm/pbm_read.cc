@@ -90,9 +90,9 @@ static bool read_number(std::FILE *in, int *value, int *next, pbm_error bad,
   return true;
 }
 
-// A magic of no Netpbm format: reads on as far as it takes to tell what the
-// input is instead (the run ends here anyway), so that the message can name
-// it.
+// A magic that is none of P1 to P7: reads on as far as it takes to tell
+// what the input is instead (the run ends here anyway), so that the message
+// can name it.
 static bool fail_not_pbm(std::FILE *in, int p, int kind, pbm_failure *failure) {
   unsigned char start[signature_size] = {static_cast<unsigned char>(p)};
   std::size_t size = 1;
@@ -229,11 +229,6 @@ bool pbm_read_row(std::FILE *in, unsigned char *row, int cols, int format,
   return read_plain_row(in, row, cols, failure);
 }
 
-// The way from another image format to PBM is shown in the README and the
-// manual page, under this title.
-static const char turn_into_pbm[] = "turn it into PBM first (see \"From a photo to "
-                                    "the screen\" in the README or pbm2bitgraph(1))";
-
 void pbm_describe(const pbm_failure &f, char *text, std::size_t size) {
   char found[32];
   describe_byte(f.byte, found, sizeof found);
@@ -246,25 +241,20 @@ void pbm_describe(const pbm_failure &f, char *text, std::size_t size) {
     break;
   case pbm_error::not_pbm:
     if (f.format == other_format::bitgraph)
-      std::snprintf(
-          text, size,
-          "not a PBM image but already a BitGraph stream: bitgraph2pbm reads it");
+      std::snprintf(text, size, "not a PBM image but already a BitGraph stream");
     else if (f.format != other_format::none)
-      std::snprintf(text, size, "not a PBM image but %s: %s", other_format_name(f.format),
-                    turn_into_pbm);
+      std::snprintf(text, size, "not a PBM image but %s", other_format_name(f.format));
     else
       std::snprintf(text, size, "not a PBM image: it must start with P1 or P4");
     break;
   case pbm_error::graymap:
-    std::snprintf(text, size, "not a PBM image but a graymap (P%c): %s", f.byte,
-                  turn_into_pbm);
+    std::snprintf(text, size, "not a PBM image but a graymap (P%c)", f.byte);
     break;
   case pbm_error::pixmap:
-    std::snprintf(text, size, "not a PBM image but a pixmap (P%c): %s", f.byte,
-                  turn_into_pbm);
+    std::snprintf(text, size, "not a PBM image but a pixmap (P%c)", f.byte);
     break;
   case pbm_error::pam:
-    std::snprintf(text, size, "not a PBM image but a PAM image (P7): %s", turn_into_pbm);
+    std::snprintf(text, size, "not a PBM image but a PAM image (P7)");
     break;
   case pbm_error::bad_width:
     std::snprintf(text, size, "header: bad width: expected decimal digits, found %s",

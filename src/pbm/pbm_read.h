@@ -3,7 +3,7 @@
 #ifndef PBM_READ_H
 #define PBM_READ_H
 
-#include "pbm/signature.h"
+#include "format/signature.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -17,7 +17,7 @@ constexpr int pbm_max_dimension = 2147483647;
 enum class pbm_error {
   none,
   empty_input,     // no byte at all
-  not_pbm,         // the magic is not P1 or P4 (nor another Netpbm format's)
+  not_pbm,         // the magic is not P1 or P4, nor P2, P3, P5, P6 or P7
   graymap,         // P2 or P5
   pixmap,          // P3 or P6
   pam,             // P7
@@ -60,7 +60,8 @@ std::size_t pbm_row_buffer_size(int cols);
 bool pbm_read_row(std::FILE *in, unsigned char *row, int cols, int format,
                   pbm_failure *failure);
 
-// One line, without the program name or a line feed.
+// One line, without the program name or a line feed: what was found. The
+// advice on what to run instead is the program's to add.
 void pbm_describe(const pbm_failure &failure, char *text, std::size_t size);
 
 #endif

@@ -1,6 +1,7 @@
 // bitgraph2pbm: BitGraph graphics streams on standard input, the image each
 // draws as PBM on standard output.
 #include "bitgraph/decode.h"
+#include "programs/advice.h"
 #include "programs/decode_streams.h"
 #include "run/escape_controls.h"
 #include "run/fail.h"
@@ -81,7 +82,9 @@ int main(int argc, char *argv[]) {
   if (!decode_streams(&reader, output, &failure)) {
     char text[256];
     bg_describe(failure, text, sizeof text);
-    fail("%s", text);
+    char advised[256];
+    decode_advice(failure, advised, sizeof advised);
+    fail("%s%s", text, advised);
   }
   out_finish();
   std::exit(0);

@@ -4,7 +4,9 @@
 #include "bitgraph/row_encode.h"
 #include "bitgraph/word_encoder.h"
 #include "pbm/pbm.h"
+#include "programs/advice.h"
 #include "programs/command_line.h"
+#include "run/fail.h"
 #include "run/leading_number.h"
 #include "run/out_stream.h"
 #include "run/standard_options.h"
@@ -33,6 +35,7 @@ extern const char usage_text[] =
     "Example: pbm2bitgraph 7 < scan.pbm > scan.bg\n";
 
 int main(int argc, char *argv[]) {
+  pbm_set_advice(convert_advice);
   pbm_init(&argc, argv);
   // An image from a terminal would only come as typed: refused at once,
   // before anything is written, rather than waited for.
@@ -48,6 +51,11 @@ int main(int argc, char *argv[]) {
   int format = 0;
   pbm_readpbminit(stdin, &cols, &rows, &format);
   put_graphics_header(line.header_code, cols, rows);
+  // From here on the output is inside the graphics string: a failure, found
+  // by whichever part (a row cut short, no memory for the row, a read
+  // error), closes it before its message, or a terminal would take the
+  // message and whatever is printed after it for pixel data.
+  fail_closes_output_with(terminator_bytes, terminator_size);
 
   // Rows of a zero-width image hold no pixel to read or encode: however many
   // the header counts, the terminator follows the header at once.

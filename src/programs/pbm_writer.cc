@@ -1,11 +1,13 @@
 #include "programs/pbm_writer.h"
 
+#include "bitgraph/decode_image.h"
 #include "format/bitgraph.h"
 #include "run/out_stream.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -13,6 +15,8 @@ namespace {
 // Raw PBM: each word as its two bytes, high byte first; a row's last word
 // only as many bytes as the row has left.
 struct raw_writer {
+  bool lead_in(int, int) { return true; }
+  void header(const bg_header &h) { out_printf("P4\n%d %d\n", h.cols, h.rows); }
   void begin_row() {}
   void words(const std::uint16_t *w, std::size_t n) {
     constexpr std::size_t most_words = 1024;
@@ -48,6 +52,8 @@ struct raw_writer {
 // plain_line_length characters.
 struct plain_writer {
   int line = 0;
+  bool lead_in(int, int) { return true; }
+  void header(const bg_header &h) { out_printf("P1\n%d %d\n", h.cols, h.rows); }
   void begin_row() { line = 0; }
   void words(const std::uint16_t *w, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
@@ -72,94 +78,102 @@ struct plain_writer {
   }
 };
 
-struct no_writer {
+// --info: the header and the lead-ins, which the line lists before the
+// header code that follows them in the stream. They are kept as runs of
+// equal lead-ins, counted, so that a stream that repeats one lead-in needs
+// one run however long it is; runs past what the array holds go to a
+// temporary file, so that memory does not grow with the input.
+struct lead_in_run {
+  int a;
+  int b;
+  long long count;
+};
+
+struct info_writer {
+  static constexpr std::size_t most_runs = 1024;
+  lead_in_run runs[most_runs] = {};
+  std::size_t run_count = 0;
+  std::FILE *spilled = nullptr; // the runs before those in the array
+  bool has_header = false;
+  bg_header h;
+
+  bool lead_in(int a, int b) {
+    if (run_count > 0 && runs[run_count - 1].a == a && runs[run_count - 1].b == b) {
+      ++runs[run_count - 1].count;
+      return true;
+    }
+    if (run_count == most_runs) {
+      if (spilled == nullptr)
+        spilled = std::tmpfile();
+      if (spilled == nullptr ||
+          std::fwrite(runs, sizeof runs[0], run_count, spilled) != run_count)
+        return false;
+      run_count = 0;
+    }
+    runs[run_count++] = lead_in_run{a, b, 1};
+    return true;
+  }
+  void header(const bg_header &header) {
+    has_header = true;
+    h = header;
+  }
   void begin_row() {}
   void words(const std::uint16_t *, std::size_t) {}
   void last_word(unsigned, int) {}
   void end_row() {}
 };
 
-// Every row's words, checked: a row's last word may have no bit set past
-// the row's end. Then the terminator.
-template <typename Writer>
-bool decode_rows(bg_reader *r, const bg_header &h, Writer &writer, bg_failure *f) {
-  const long long per_row = (static_cast<long long>(h.cols) + 15) / 16;
-  const long long needed = per_row * h.rows;
-  const int last_pixels = h.cols - static_cast<int>(per_row - 1) * 16;
-  const unsigned past_end = 0xFFFFu >> last_pixels;
-  constexpr long long chunk_words = 2048;
-  std::uint16_t chunk[chunk_words];
-  for (long long row = 1; per_row > 0 && row <= h.rows; ++row) {
-    writer.begin_row();
-    // All but the last word, in chunks; then the last word, checked.
-    for (long long done = 0; done < per_row - 1;) {
-      long long n = std::min(per_row - 1 - done, chunk_words);
-      if (!bg_read_words(r, chunk, static_cast<std::size_t>(n), f)) {
-        f->needed = needed;
-        return false;
-      }
-      writer.words(chunk, static_cast<std::size_t>(n));
-      done += n;
+// Large, so not on the stack; at file scope, where its initialization needs
+// no guard from the C++ runtime library.
+info_writer info_state;
+
+// Each lead-in of the runs, "a;b", after a comma but for the very first.
+void put_runs(const lead_in_run *runs, std::size_t count, bool *first) {
+  for (std::size_t i = 0; i < count; ++i)
+    for (long long k = 0; k < runs[i].count; ++k) {
+      out_printf("%s%d;%d", *first ? "" : ",", runs[i].a, runs[i].b);
+      *first = false;
     }
-    unsigned w = 0;
-    if (!bg_read_word(r, &w, f)) {
-      f->needed = needed;
-      return false;
-    }
-    if ((w & past_end) != 0) {
-      f->error = bg_error::bit_past_row;
-      f->offset = r->word_start;
-      f->row = row;
-      return false;
-    }
-    writer.last_word(w, last_pixels);
-    writer.end_row();
-  }
-  if (!bg_read_terminator(r, f)) {
-    f->needed = needed;
-    return false;
-  }
-  return true;
 }
 
 } // namespace
 
 bool stream_to_pbm(bg_reader *reader, pbm_form form, bg_failure *failure) {
-  bg_header header;
-  bool ok = bg_read_header(reader, &header, failure);
-  if (ok && form == pbm_form::plain) {
-    out_printf("P1\n%d %d\n", header.cols, header.rows);
+  if (form == pbm_form::plain) {
     plain_writer writer;
-    ok = decode_rows(reader, header, writer, failure);
-  } else if (ok) {
-    out_printf("P4\n%d %d\n", header.cols, header.rows);
-    raw_writer writer;
-    ok = decode_rows(reader, header, writer, failure);
+    return bg_decode_image(reader, writer, failure);
   }
-  bg_free_header(&header);
-  return ok;
+  raw_writer writer;
+  return bg_decode_image(reader, writer, failure);
 }
 
 bool stream_info(bg_reader *reader, bg_failure *failure) {
   reader->count_lines = true;
-  bg_header header;
-  if (!bg_read_header(reader, &header, failure)) {
-    bg_free_header(&header);
-    return false;
-  }
-  no_writer writer;
-  bool ok = decode_rows(reader, header, writer, failure);
+  info_writer &info = info_state;
+  info.run_count = 0;
+  info.spilled = nullptr;
+  info.has_header = false;
+  bool ok = bg_decode_image(reader, info, failure);
   // The line is written also when the stream fails after its header: it
   // then says what was read up to the failure.
-  out_printf("code=%d lead-in=", header.code);
-  if (header.lead_in_count == 0)
-    out_printf("none");
-  for (std::size_t i = 0; i < header.lead_in_count; ++i)
-    out_printf("%s%d;%d", i > 0 ? "," : "", header.lead_ins[i].a, header.lead_ins[i].b);
-  bg_free_header(&header);
-  long long words = reader->words;
-  out_printf(" width=%d height=%d words=%lld data-lines=%lld", header.cols, header.rows,
-             words, words > 0 ? reader->line_feeds + 1 : 0);
-  out_printf(" longest-line=%lld\n", bg_longest_line(reader, ok ? nullptr : failure));
+  if (info.has_header) {
+    out_printf("code=%d lead-in=", info.h.code);
+    bool first = true;
+    if (info.spilled != nullptr) {
+      std::rewind(info.spilled);
+      lead_in_run block[256];
+      while (std::size_t n = std::fread(block, sizeof block[0], 256, info.spilled))
+        put_runs(block, n, &first);
+    }
+    put_runs(info.runs, info.run_count, &first);
+    if (first)
+      out_printf("none");
+    long long words = reader->words;
+    out_printf(" width=%d height=%d words=%lld data-lines=%lld", info.h.cols, info.h.rows,
+               words, words > 0 ? reader->line_feeds + 1 : 0);
+    out_printf(" longest-line=%lld\n", bg_longest_line(reader, ok ? nullptr : failure));
+  }
+  if (info.spilled != nullptr)
+    std::fclose(info.spilled);
   return ok;
 }

@@ -1,5 +1,6 @@
-// bitgraph2pbm's output: a whole BitGraph stream decoded into a PBM image on
-// the output stream, or checked and summed up in one line (one stream; see
+// bitgraph2pbm's output: the PBM writers and the --info writer, which take a
+// whole stream from the decoder (bitgraph/decode_image.h) and write it as a
+// PBM image on the output stream, or sum it up in one line (one stream; see
 // decode_streams.h for an input of several).
 #ifndef PROGRAMS_PBM_WRITER_H
 #define PROGRAMS_PBM_WRITER_H

@@ -7,11 +7,12 @@
 //              the offset of the pixels (4 bytes)
 //   TIFF       'I' 'I' 2A 00 (little endian) or 'M' 'M' 00 2A (big endian)
 //   WebP       'R' 'I' 'F' 'F', the size (4 bytes), 'W' 'E' 'B' 'P'
+//   PBM        'P' '1' (plain) or 'P' '4' (raw)
 //   BitGraph   ESC 'P' (the graphics header) or ESC ':' (a lead-in)
 //
 // "BM" alone starts too much ordinary text to name BMP on it, hence the
 // reserved bytes.
-#include "pbm/signature.h"
+#include "format/signature.h"
 
 #include <cstring>
 
@@ -34,6 +35,8 @@ other_format recognize_signature(const unsigned char *b, std::size_t size) {
     return other_format::tiff;
   if (has(b, size, 0, "RIFF", 4) && has(b, size, 8, "WEBP", 4))
     return other_format::webp;
+  if (has(b, size, 0, "P1", 2) || has(b, size, 0, "P4", 2))
+    return other_format::pbm;
   if (has(b, size, 0, "\33P", 2) || has(b, size, 0, "\33:", 2))
     return other_format::bitgraph;
   return other_format::none;
@@ -55,6 +58,8 @@ const char *other_format_name(other_format format) {
     return "a TIFF image";
   case other_format::webp:
     return "a WebP image";
+  case other_format::pbm:
+    return "a PBM image";
   case other_format::bitgraph:
     return "a BitGraph stream";
   }
