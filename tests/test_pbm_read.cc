@@ -74,6 +74,8 @@ TEST(PbmRead, AcceptedForms) {
       {"raw separator is any white space", "P4\r1\f1\v\x80"s, 1, 1, pbm_raw_format, "1"},
       {"raw separator byte that looks like a raster byte", "P4 8 1 \x20"s, 8, 1,
        pbm_raw_format, "00100000"},
+      {"raw CR separator, then a raster that starts with LF", "P4 8 2\r\x0A\xFF"s, 8, 2,
+       pbm_raw_format, "0000101011111111"},
       {"raw leading zeros", "P4 0008 01\n\x0F"s, 8, 1, pbm_raw_format, "00001111"},
       {"raw zero height", "P4 5 0\n"s, 5, 0, pbm_raw_format, ""},
       {"raw zero height at end of input", "P4 5 0"s, 5, 0, pbm_raw_format, ""},
