@@ -97,6 +97,13 @@ TEST(KernelEdges, DigitRunsTouchOnlyTheirBytes) {
         std::size_t done = digit_run(*k, from.data, n, to.data, &pixels);
         ASSERT_LE(done, n) << k->name;
         ASSERT_LT(n - done, 16u) << k->name;
+        // Into room for exactly the bytes consumed.
+        guarded_buffer exact = guarded_alloc(done, side);
+        std::size_t exact_pixels = 0;
+        ASSERT_EQ(digit_run(*k, from.data, n, exact.data, &exact_pixels), done)
+            << k->name;
+        guarded_free(exact);
+        // In place, last: it overwrites the characters.
         std::size_t same_pixels = 0;
         ASSERT_EQ(digit_run(*k, from.data, n, from.data, &same_pixels), done) << k->name;
         ASSERT_EQ(same_pixels, pixels) << k->name;
@@ -152,11 +159,15 @@ TEST(KernelEdges, BlocksTouchOnlyTheirBytesAndTheTwoBefore) {
     for (int trial = 0; trial < 100; ++trial) {
       const std::string text = stream_with_two_before(random, 64);
       for (guard_side side : both_sides) {
+        // The classes of the 64 bytes alone, then the words with the two
+        // bytes before.
+        guarded_buffer alone = guarded_copy(text.data() + 2, 64, side);
+        block_masks m = k->classify_block(alone.data);
+        block_masks expected = portable_kernels.classify_block(alone.data);
+        ASSERT_EQ(m.ends, expected.ends) << k->name;
+        guarded_free(alone);
         guarded_buffer block = guarded_copy(text.data(), text.size(), side);
         const unsigned char *p = block.data + 2;
-        block_masks m = k->classify_block(p);
-        block_masks expected = portable_kernels.classify_block(p);
-        ASSERT_EQ(m.ends, expected.ends) << k->name;
         std::uint64_t digits = ~(m.ends | m.line_feeds | m.others);
         std::uint64_t ends = m.ends & ~(std::uint64_t{1} << 63);
         const std::size_t count = static_cast<std::size_t>(std::popcount(ends));
