@@ -32,15 +32,12 @@ std::vector<vector_path> processor_paths() {
   std::vector<vector_path> paths = {vector_path::portable};
 #if defined(__x86_64__)
   unsigned a = 0, b = 0, c = 0, d = 0;
-  __cpuid(0, a, b, c, d);
-  const unsigned top_leaf = a;
-  __cpuid(1, a, b, c, d);
+  __get_cpuid(1, &a, &b, &c, &d);
   const bool sse2 = (d >> 26) & 1;
   const bool popcnt = (c >> 23) & 1;
   const bool osxsave = (c >> 27) & 1;
   unsigned leaf7_b = 0, leaf7_c = 0;
-  if (top_leaf >= 7)
-    __cpuid_count(7, 0, a, leaf7_b, leaf7_c, d);
+  __get_cpuid_count(7, 0, &a, &leaf7_b, &leaf7_c, &d); // zeros when there is no leaf 7
   unsigned long long saved = 0; // the register states the system saves
   if (osxsave) {
     unsigned low = 0, high = 0;
