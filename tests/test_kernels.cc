@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -19,19 +24,62 @@ std::string path_name(vector_path path) {
   return k != nullptr ? k->name : "missing path";
 }
 
-// The programs take the widest path, or in a test build pinned to a path,
-// that one.
-TEST(Kernels, PortableIsAlwaysThereAndTheChosenPathIsTheWidest) {
-  ASSERT_EQ(kernels_by(vector_path::portable), &portable_kernels);
-#if defined(PINNED_PATH)
-  const kernel_table *expected = kernels_by(vector_path::PINNED_PATH);
-#else
-  const kernel_table *expected = nullptr;
-  for (vector_path path : all_vector_paths)
-    if (const kernel_table *k = kernels_by(path))
-      expected = k;
+// The paths this processor has, by its own report (the CPUID instruction,
+// and XGETBV for the registers the system saves), not by the code under
+// test. An x86-64 build has a table for each; elsewhere only the portable
+// path is built.
+std::vector<vector_path> processor_paths() {
+  std::vector<vector_path> paths = {vector_path::portable};
+#if defined(__x86_64__)
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  __get_cpuid(1, &a, &b, &c, &d);
+  const bool sse2 = (d >> 26) & 1;
+  const bool popcnt = (c >> 23) & 1;
+  const bool osxsave = (c >> 27) & 1;
+  unsigned leaf7_b = 0, leaf7_c = 0;
+  __get_cpuid_count(7, 0, &a, &leaf7_b, &leaf7_c, &d); // zeros when there is no leaf 7
+  unsigned long long saved = 0; // the register states the system saves
+  if (osxsave) {
+    unsigned low = 0, high = 0;
+    asm volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    saved = low | static_cast<unsigned long long>(high) << 32;
+  }
+  const bool ymm = (saved & 0x6) == 0x6;   // XMM and YMM
+  const bool zmm = (saved & 0xE6) == 0xE6; // and the mask and ZMM registers
+  const bool avx2 = ymm && ((leaf7_b >> 5) & 1) && popcnt;
+  const bool avx512 = zmm && ((leaf7_b >> 16) & 1) && ((leaf7_b >> 30) & 1) &&
+                      ((leaf7_b >> 31) & 1) && ((leaf7_c >> 1) & 1) &&
+                      ((leaf7_c >> 6) & 1) && ((leaf7_b >> 8) & 1) && popcnt;
+  if (sse2)
+    paths.push_back(vector_path::sse2);
+  if (avx2)
+    paths.push_back(vector_path::avx2);
+  if (avx512)
+    paths.push_back(vector_path::avx512);
 #endif
-  EXPECT_EQ(&kernels(), expected);
+  return paths;
+}
+
+// This build has a table for exactly the paths the processor has, and the
+// programs take the widest, or in a test build pinned to a path, that one.
+// The paths are printed, so that a run says which it tested.
+TEST(Kernels, ThePathsAreTheProcessorsAndTheChosenIsTheWidest) {
+  ASSERT_EQ(kernels_by(vector_path::portable), &portable_kernels);
+  const std::vector<vector_path> has = processor_paths();
+  std::string names;
+  for (vector_path path : all_vector_paths) {
+    const bool expected = std::count(has.begin(), has.end(), path) > 0;
+    EXPECT_EQ(kernels_by(path) != nullptr, expected)
+        << "path " << static_cast<int>(path) << (expected ? " missing" : " not expected");
+    if (const kernel_table *k = kernels_by(path))
+      names += std::string(names.empty() ? "" : " ") + k->name;
+  }
+  std::printf("vector paths tested: %s\n", names.c_str());
+#if defined(PINNED_PATH)
+  EXPECT_EQ(&kernels(), kernels_by(vector_path::PINNED_PATH));
+#else
+  EXPECT_EQ(&kernels(), kernels_by(has.back()));
+#endif
 }
 
 TEST(Kernels, UnpackedBitsEqualThePortable) {
@@ -130,7 +178,8 @@ TEST(Kernels, DigitRunsTakeOnlyDigitsAndWhiteSpace) {
 }
 
 // Every word, on every path, in runs of every length up to 40 words (so
-// that each kernel's tail is left to the portable code at every offset):
+// that every kernel's tail, whether the kernel finishes it itself or leaves
+// it to the portable code, comes at every offset):
 // the characters of the format, and nothing stored past encode_slack.
 TEST(Kernels, EncodedWordsAreTheFormatsCharacters) {
   std::vector<std::uint16_t> words(65536);
@@ -224,11 +273,15 @@ namespace {
 // Blocks of words as a stream has them (one to three characters, line feeds
 // between some), each block starting at a word's first character, with some
 // words out of range: digits past 0x7FFF for a positive last character, and
-// the magnitudes 0 and past 0x8000 for a negative one. Every path gives the
-// portable words for every set of ends it is given (all of the block's, or
-// only the first ones), and the same verdict on the range.
+// the magnitudes 0 and past 0x8000 for a negative one. Every path with a
+// block decoder of its own gives the portable words for every set of ends
+// it is given (all of the block's, or only the first ones), and the same
+// verdict on the range. The others have a stub that leaves every block to
+// the portable kernel: the test says which, and checks that they do.
 TEST(Kernels, BlockWordsEqualThePortable) {
   std::mt19937 random(12);
+  std::vector<int> decoded(std::size(all_vector_paths)); // blocks, by path
+  std::vector<int> left(std::size(all_vector_paths));
   const std::string odd_words[] = {"\x60\x40\x30", "\x7F\x7F\x3F", " ",
                                    "\x60\x40\x21", "\x60\x40 ",    "\x40\x40 "};
   for (int trial = 0; trial < 3000; ++trial) {
@@ -259,18 +312,37 @@ TEST(Kernels, BlockWordsEqualThePortable) {
     expected.resize(count);
     for (vector_path path : all_vector_paths) {
       const kernel_table *k = kernels_by(path);
-      if (k == nullptr)
+      if (k == nullptr || path == vector_path::portable)
         continue;
       std::vector<std::uint16_t> words(count + 1, 0xEEEE);
       std::uint32_t range = 0;
-      ASSERT_EQ(block_words(*k, p, ends, digits, words.data(), &range), count)
-          << path_name(path);
+      std::size_t got = k->block_words(p, ends, digits, words.data(), &range);
       EXPECT_EQ(words.back(), 0xEEEE) << path_name(path) << " stored past the words";
+      ASSERT_TRUE(got == count || got == 0) << path_name(path); // all or none
+      if (count == 0)
+        continue;
+      if (got == 0) {
+        ++left[static_cast<std::size_t>(path)];
+        continue;
+      }
+      ++decoded[static_cast<std::size_t>(path)];
       words.pop_back();
       ASSERT_EQ(words, expected) << path_name(path);
       ASSERT_EQ(range <= 0x7FFF, expected_range <= 0x7FFF) << path_name(path);
     }
   }
+  std::string own, stubs;
+  for (vector_path path : all_vector_paths) {
+    const std::size_t i = static_cast<std::size_t>(path);
+    if (decoded[i] + left[i] == 0)
+      continue;
+    EXPECT_TRUE(decoded[i] == 0 || left[i] == 0)
+        << path_name(path) << " decoded " << decoded[i] << " blocks and left " << left[i];
+    (left[i] == 0 ? own : stubs) += std::string(" ") + path_name(path);
+  }
+  std::printf("block decoders of their own:%s; stubs left to the portable kernel:%s\n",
+              own.empty() ? " none" : own.c_str(),
+              stubs.empty() ? " none" : stubs.c_str());
 }
 
 // The portable words are the format's: every word, with its characters at

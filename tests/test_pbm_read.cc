@@ -74,6 +74,8 @@ TEST(PbmRead, AcceptedForms) {
       {"raw separator is any white space", "P4\r1\f1\v\x80"s, 1, 1, pbm_raw_format, "1"},
       {"raw separator byte that looks like a raster byte", "P4 8 1 \x20"s, 8, 1,
        pbm_raw_format, "00100000"},
+      {"raw CR separator, then a raster that starts with LF", "P4 8 2\r\x0A\xFF"s, 8, 2,
+       pbm_raw_format, "0000101011111111"},
       {"raw leading zeros", "P4 0008 01\n\x0F"s, 8, 1, pbm_raw_format, "00001111"},
       {"raw zero height", "P4 5 0\n"s, 5, 0, pbm_raw_format, ""},
       {"raw zero height at end of input", "P4 5 0"s, 5, 0, pbm_raw_format, ""},
@@ -86,6 +88,10 @@ TEST(PbmRead, AcceptedForms) {
        "1011"},
       {"plain long run", "P1 20 1\n11110000111100001010"s, 20, 1, pbm_plain_format,
        "11110000111100001010"},
+      {"plain long white space and comments before a row's last pixels",
+       "P1 3 2\n1"s + std::string(100000, ' ') + "0#c\n#"s + std::string(70000, 'd') +
+           "\n\t1"s + std::string(9000, '\n') + "0#x\n1 0",
+       3, 2, pbm_plain_format, "101010"},
   };
   for (const auto &c : cases) {
     read_result r = read_image(c.bytes);
@@ -172,6 +178,11 @@ TEST(PbmRead, Refusals) {
        "P1 3 1\n1\0"s
        "0"s,
        pbm_error::bad_raster_byte, 0, 1},
+      {"plain stray after long white space",
+       "P1 2 2\n1 0 1"s + std::string(100000, ' ') + "x", pbm_error::bad_raster_byte, 'x',
+       2},
+      {"plain ends in a long comment", "P1 2 1\n1 #"s + std::string(100000, 'c'),
+       pbm_error::ended_early, EOF, 1},
       {"plain stray in a long run", "P1 40 1\n1111111111111111111101111111111111111x11"s,
        pbm_error::bad_raster_byte, 'x', 1},
   };

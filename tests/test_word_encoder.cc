@@ -98,20 +98,23 @@ TEST(WordEncoder, MixedWordsNeverPassTheLongestLine) {
   std::mt19937 random(7);
   out_discard();
   column_count = 0;
-  std::string expected;
-  int column = 0;
-  for (int i = 0; i < 5000; ++i) {
+  // The same words as one row of an image, for the reference's stream.
+  const int count = 5000;
+  test_image row{16 * count, 1, {}};
+  for (int i = 0; i < count; ++i) {
     unsigned word = random() & 0xFFFF;
     if (i % 3 == 0)
       word &= 0x3F; // plenty of short words too
     put_word(word);
-    if (column > 75) {
-      expected += '\n';
-      column = 0;
-    }
-    expected += reference_word(word);
-    column += static_cast<int>(reference_word(word).size());
+    for (int bit = 15; bit >= 0; --bit)
+      row.pixels.push_back(static_cast<unsigned char>((word >> bit) & 1));
   }
+  const std::string stream = reference_stream(row, {});
+  const std::string header = "\33P:3;80000;1s\n";
+  const std::string terminator = "\33\\\n";
+  ASSERT_EQ(stream.substr(0, header.size()), header);
+  const std::string expected =
+      stream.substr(header.size(), stream.size() - header.size() - terminator.size());
   std::string bytes = take_output();
   EXPECT_EQ(bytes, expected);
   std::size_t start = 0;

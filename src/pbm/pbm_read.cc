@@ -173,10 +173,31 @@ static bool read_raw_row(std::FILE *in, unsigned char *row, int cols,
   return true;
 }
 
+// Skips white space and comments (the rest of one first, when in_comment)
+// up to the next byte that is neither, which is left in the stream. They
+// may run for any length, and a read that asks for more than the pixels
+// still missing could wait on a pipe for bytes past the image: they are
+// taken a byte at a time from the stream's buffer, which stdio fills in
+// large blocks.
+static void skip_raster_space(std::FILE *in, bool in_comment) {
+  if (in_comment && skip_comment(in) == EOF)
+    return;
+  int c;
+  do {
+    c = read_byte(in);
+    if (c == '#')
+      c = skip_comment(in); // its line feed, or EOF
+  } while (is_pbm_space(c));
+  if (c != EOF)
+    std::ungetc(c, in);
+}
+
 // Reads only as many bytes as there are pixels still missing, so the read
 // never runs past the row's last pixel; the bytes are read into the row
 // itself and the pixels compacted towards its start. The compaction writes
-// a block only over bytes it has already read.
+// a block only over bytes it has already read. Each read starts at a pixel:
+// white space and comments before it are skipped first, so that a long run
+// of them costs no more than the bytes it takes.
 static bool read_plain_row(std::FILE *in, unsigned char *row, int cols,
                            pbm_failure *failure) {
   std::size_t filled = 0;
@@ -184,6 +205,8 @@ static bool read_plain_row(std::FILE *in, unsigned char *row, int cols,
   bool in_comment = false;
   const kernel_table &k = kernels();
   while (filled < wanted) {
+    skip_raster_space(in, in_comment);
+    in_comment = false;
     unsigned char *to = row + filled;
     const unsigned char *from = to;
     std::size_t got = std::fread(to, 1, wanted - filled, in);

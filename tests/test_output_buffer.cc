@@ -1,0 +1,97 @@
+// Whole conversions whose output fills the output buffer (64 KiB) many
+// times, against the reference: each fill lands somewhere in a word, a line
+// or a chunk of a row's characters, and the room asked for before each of
+// them must be all that is then stored. In the test programs the buffer is
+// followed by an unreadable page, so an overrun faults at once.
+#include "convert_in_process.h"
+#include "reference.h"
+#include "run/out_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+namespace {
+
+void expect_reference_output(const test_image &image, const std::string &what) {
+  conversion c = convert_in_process(raw_pbm(image), {});
+  ASSERT_TRUE(c.ok) << what;
+  const std::string expected = reference_stream(image, {});
+  auto differ =
+      std::mismatch(c.out.begin(), c.out.end(), expected.begin(), expected.end());
+  ASSERT_TRUE(c.out == expected)
+      << what << ": " << c.out.size() << " bytes of " << expected.size()
+      << ", first difference at byte " << differ.first - c.out.begin();
+}
+
+// Rows of one partial word each: every word goes out on its own, with its
+// own check for room.
+TEST(OutputBuffer, RowsOfOnePartialWordFillTheBufferManyTimes) {
+  std::mt19937 random(31);
+  for (int cols : {1, 8, 15}) {
+    test_image image = random_image(random, cols, 100000, cols == 8 ? 50 : 97);
+    expect_reference_output(image, "width " + std::to_string(cols));
+  }
+}
+
+// Random noise of random sizes (a fixed seed), each image's output a few
+// buffers long: the fills land at random places in words, lines and
+// chunks. Among them the two sizes where reserving room for a chunk's
+// characters alone, without their line feeds and the line copy, once lost
+// the end of the output.
+TEST(OutputBuffer, RandomSizesMatchTheReference) {
+  std::mt19937 random(32);
+  std::vector<std::pair<int, int>> sizes = {{4957, 242}, {384, 3125}};
+  while (sizes.size() < 24) {
+    int cols = 1 + static_cast<int>(random() % (random() % 2 == 0 ? 200 : 20000));
+    int rows =
+        1 + static_cast<int>((300000 + random() % 500000) / static_cast<unsigned>(cols));
+    sizes.push_back({cols, rows});
+  }
+  for (auto [cols, rows] : sizes) {
+    test_image image = random_image(random, cols, rows);
+    expect_reference_output(image, std::to_string(cols) + " x " + std::to_string(rows));
+  }
+}
+
+// Sets the first words of an image (in row order) to 0x0100, which takes
+// two characters, and the next ones up to count to 0x5500, which takes
+// three, so that each one moved over moves everything after it a byte
+// closer to the start.
+void set_first_words(test_image &image, int shorter, int count) {
+  const int per_row = (image.cols + 15) / 16;
+  for (int j = 0; j < count; ++j) {
+    const unsigned word = j < shorter ? 0x0100 : 0x5500;
+    const int row = j / per_row;
+    const int first = j % per_row * 16;
+    for (int i = 0; i < 16 && first + i < image.cols; ++i)
+      image.pixels[static_cast<std::size_t>(row) * image.cols + first + i] =
+          (word >> (15 - i)) & 1;
+  }
+}
+
+// One image per width, its output just over a buffer long, taken again and
+// again with everything after its first words shifted by one more byte:
+// the first fill lands at each offset of a word (width 8) and of a line and
+// of a row's chunk of characters (width 384, rows of about 70 characters).
+// Longer chunks are left to the random sizes above, as an offset each
+// costs a whole image.
+TEST(OutputBuffer, FillsAtEveryOffset) {
+  std::mt19937 random(33);
+  for (int cols : {8, 384}) {
+    const int words_per_row = (cols + 15) / 16;
+    const int rows = 1 + 70000 / (3 * words_per_row);
+    const test_image noise = random_image(random, cols, rows);
+    const int shift_words = 80;
+    for (int shorter = 0; shorter <= shift_words; ++shorter) {
+      test_image image = noise;
+      set_first_words(image, shorter, shift_words);
+      expect_reference_output(image, std::to_string(cols) + " x " + std::to_string(rows) +
+                                         " shifted by " + std::to_string(shorter));
+    }
+  }
+}
+
+} // namespace
