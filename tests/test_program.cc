@@ -456,6 +456,8 @@ TEST(Program, NoMemoryForTheRowClosesTheString) {
 #if defined(UNDER_ADDRESS_SANITIZER)
   GTEST_SKIP() << "a sanitizer reserves more address space than the limit below";
 #endif
+  if (program_command(program).size() > 1)
+    GTEST_SKIP() << "an emulator's own address space is not the program's";
   // An address space far smaller than the row.
   std::FILE *image = open_temporary();
   ASSERT_NE(image, nullptr);
