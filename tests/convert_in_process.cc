@@ -60,14 +60,11 @@ template <typename Work> static std::string capture(const std::string &input, Wo
   return bytes;
 }
 
-decoding decode_in_process(const std::string &stream, decode_mode mode) {
+decoding decode_in_process(const std::string &stream, decode_output output) {
   decoding result;
   static bg_reader reader;
   result.out = capture(stream, [&](std::FILE *in) {
     bg_open(&reader, in);
-    decode_output output = mode == decode_mode::info    ? decode_output::info
-                           : mode == decode_mode::plain ? decode_output::plain
-                                                        : decode_output::raw;
     result.ok = decode_streams(&reader, output, &result.failure);
   });
   return result;

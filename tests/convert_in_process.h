@@ -30,9 +30,7 @@ struct decoding {
   bg_failure failure;
 };
 
-enum class decode_mode { raw, plain, info };
-
 // bitgraph2pbm's work on its whole input (every stream in it), in this process.
-decoding decode_in_process(const std::string &stream, decode_mode mode);
+decoding decode_in_process(const std::string &stream, decode_output output);
 
 #endif

@@ -209,7 +209,7 @@ TEST(Bitgraph2pbm, Info) {
     EXPECT_EQ(info.out, c.line);
   }
   decoding several =
-      decode_in_process("\33:1;2m\33:3;4m\33P:0;0;0s\n\33\\", decode_mode::info);
+      decode_in_process("\33:1;2m\33:3;4m\33P:0;0;0s\n\33\\", decode_output::info);
   EXPECT_EQ(
       several.out,
       "code=0 lead-in=1;2,3;4 width=0 height=0 words=0 data-lines=0 longest-line=0\n");
@@ -307,7 +307,7 @@ TEST(Bitgraph2pbm, OnlyAnotherStreamMayFollowATerminator) {
        bg_error::too_few_words, 27, one_pbm + "P4\n16 2\n\0\0"s},
   };
   for (const auto &c : cases) {
-    decoding d = decode_in_process(c.stream, decode_mode::raw);
+    decoding d = decode_in_process(c.stream, decode_output::raw);
     EXPECT_FALSE(d.ok) << c.what;
     EXPECT_EQ(d.failure.error, c.error) << c.what;
     EXPECT_EQ(d.failure.offset, c.offset) << c.what;

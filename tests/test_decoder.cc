@@ -29,10 +29,10 @@ TEST(Bitgraph2pbm, RoundTripsInProcess) {
     const auto &args = arg_sets[static_cast<std::size_t>(cols) % arg_sets.size()];
     conversion stream = convert_in_process(raw_pbm(image, true), args);
     ASSERT_TRUE(stream.ok);
-    decoding raw = decode_in_process(stream.out, decode_mode::raw);
+    decoding raw = decode_in_process(stream.out, decode_output::raw);
     ASSERT_TRUE(raw.ok) << "cols " << cols;
     EXPECT_EQ(raw.out, raw_pbm(image, false)) << "cols " << cols;
-    decoding plain = decode_in_process(stream.out, decode_mode::plain);
+    decoding plain = decode_in_process(stream.out, decode_output::plain);
     ASSERT_TRUE(plain.ok);
     EXPECT_EQ(plain.out, decoder_plain_pbm(image)) << "cols " << cols;
   }
@@ -54,7 +54,7 @@ TEST(Bitgraph2pbm, StreamsNotWrittenByTheEncoderButWithinTheRules) {
       {"no words needed", "\33P:3;0;5s\n\33\\\n", "P4\n0 5\n"},
   };
   for (const auto &c : cases) {
-    decoding d = decode_in_process(c.stream, decode_mode::raw);
+    decoding d = decode_in_process(c.stream, decode_output::raw);
     EXPECT_TRUE(d.ok) << c.what;
     EXPECT_EQ(d.out, c.pbm) << c.what;
   }
@@ -119,7 +119,7 @@ TEST(Bitgraph2pbm, MalformedStreams) {
       {"ends after ESC", "\33P:3;16;1s\n0\33", bg_error::ended_early, 13},
   };
   for (const auto &c : cases) {
-    decoding d = decode_in_process(c.stream, decode_mode::raw);
+    decoding d = decode_in_process(c.stream, decode_output::raw);
     EXPECT_FALSE(d.ok) << c.what;
     EXPECT_EQ(d.failure.error, c.error) << c.what;
     EXPECT_EQ(d.failure.offset, c.offset) << c.what;
@@ -145,10 +145,10 @@ TEST(Bitgraph2pbm, SeveralStreamsRoundTripInProcess) {
       streams += stream.out;
       raw += raw_pbm(image, false);
     }
-    decoding d = decode_in_process(streams, decode_mode::raw);
+    decoding d = decode_in_process(streams, decode_output::raw);
     ASSERT_TRUE(d.ok) << "trial " << trial;
     ASSERT_EQ(d.out, raw) << "trial " << trial;
-    decoding lines = decode_in_process(streams, decode_mode::info);
+    decoding lines = decode_in_process(streams, decode_output::info);
     ASSERT_TRUE(lines.ok);
     ASSERT_EQ(std::count(lines.out.begin(), lines.out.end(), '\n'), count);
   }

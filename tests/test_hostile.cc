@@ -191,7 +191,7 @@ TEST(Hostile, FuzzCorpusReplays) {
       EXPECT_EQ(converted.status, c.ok ? 0 : 1) << entry.path();
       EXPECT_TRUE(converted.out == c.out) << entry.path();
 
-      decoding d = decode_in_process(bytes, decode_mode::raw);
+      decoding d = decode_in_process(bytes, decode_output::raw);
       if (!d.ok) {
         EXPECT_NE(d.failure.error, bg_error::none) << entry.path();
       }

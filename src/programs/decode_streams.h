@@ -4,8 +4,7 @@
 #define PROGRAMS_DECODE_STREAMS_H
 
 #include "bitgraph/decode.h"
-
-enum class decode_output { raw, plain, info };
+#include "programs/pbm_writer.h"
 
 // Decodes stream after stream up to the end of the input. Stops at the first
 // failure, including a byte after a terminator (and its line feed) that

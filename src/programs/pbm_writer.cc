@@ -138,8 +138,8 @@ void put_runs(const lead_in_run *runs, std::size_t count, bool *first) {
 
 } // namespace
 
-bool stream_to_pbm(bg_reader *reader, pbm_form form, bg_failure *failure) {
-  if (form == pbm_form::plain) {
+bool stream_to_pbm(bg_reader *reader, decode_output output, bg_failure *failure) {
+  if (output == decode_output::plain) {
     plain_writer writer;
     return bg_decode_image(reader, writer, failure);
   }

@@ -7,14 +7,17 @@
 
 #include "bitgraph/decode.h"
 
-enum class pbm_form { raw, plain };
+// What bitgraph2pbm writes of a stream: a raw or a plain PBM image, or the
+// --info line.
+enum class decode_output { raw, plain, info };
 
 // Plain PBM lines hold at most this many characters.
 constexpr int plain_line_length = 70;
 
-// Writes the image as it is decoded, row by row; on an error, what was
-// written stays written.
-bool stream_to_pbm(bg_reader *reader, pbm_form form, bg_failure *failure);
+// Writes the image as it is decoded, row by row, as a plain PBM image when
+// output is plain and as a raw one otherwise; on an error, what was written
+// stays written.
+bool stream_to_pbm(bg_reader *reader, decode_output output, bg_failure *failure);
 
 // Checks the whole stream as stream_to_pbm does and writes one line: the
 // header code, the lead-ins, the size, the words, the data lines and the
