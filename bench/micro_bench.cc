@@ -90,21 +90,21 @@ BENCHMARK(unpack_row)->ArgName("path")->DenseRange(0, 3);
 
 // The words of a row of 20000 pixels (1250 words) to the output, line feeds
 // included: a table lookup per word with the line test per word
-// (put_words_in), against each path's characters and the line pass
-// (encode_words and put_chars_in), on noise (kind 0) and on a sparse row
+// (put_words_wrapped), against each path's characters and the line pass
+// (encode_words and put_chars_wrapped), on noise (kind 0) and on a sparse row
 // (kind 1).
 // The encoder as it was before the characters came from the kernels: a table
 // lookup per word and the line test per word, as a well-predicted branch.
-void put_words_in(word_run &run, const std::uint16_t *words, std::size_t n) {
+void put_words_wrapped(out_cursor &cursor, const std::uint16_t *words, std::size_t n) {
   constexpr std::size_t most_bytes_per_word = 4; // line feed and three characters
   constexpr std::size_t batch_words = out_slack / most_bytes_per_word - 1;
   while (n > 0) {
-    make_room_in(run);
+    drain_when_full(cursor);
     std::size_t batch = n < batch_words ? n : batch_words;
-    unsigned char *const start = run.pos;
+    unsigned char *const start = cursor.pos;
     std::ptrdiff_t at = 0;
     // Past this offset the line holds more than wrap_after characters.
-    std::ptrdiff_t wrap_at = bitgraph::wrap_after - run.column;
+    std::ptrdiff_t wrap_at = bitgraph::wrap_after - cursor.column;
 #pragma GCC unroll 4
     for (std::size_t i = 0; i < batch; ++i) {
       if (at > wrap_at) {
@@ -113,8 +113,8 @@ void put_words_in(word_run &run, const std::uint16_t *words, std::size_t n) {
       }
       at += store_characters(start + at, words[i]);
     }
-    run.column = static_cast<int>(at - (wrap_at - bitgraph::wrap_after));
-    run.pos = start + at;
+    cursor.column = static_cast<int>(at - (wrap_at - bitgraph::wrap_after));
+    cursor.pos = start + at;
     words += batch;
     n -= batch;
   }
@@ -131,9 +131,9 @@ void words_by_table(benchmark::State &state) {
   auto words = row_words(static_cast<int>(state.range(0)));
   column_count = 0;
   for (auto _ : state) {
-    word_run run = begin_words();
-    put_words_in(run, words.data(), words.size());
-    end_words(run);
+    out_cursor cursor = begin_words();
+    put_words_wrapped(cursor, words.data(), words.size());
+    end_words(cursor);
     out_discard();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(words.size()));
@@ -151,9 +151,9 @@ void words_by_characters(benchmark::State &state) {
   column_count = 0;
   for (auto _ : state) {
     std::size_t length = encode_words(*k, words.data(), words.size(), chars.data());
-    word_run run = begin_words();
-    put_chars_in(run, chars.data(), length);
-    end_words(run);
+    out_cursor cursor = begin_words();
+    put_chars_wrapped(cursor, chars.data(), length);
+    end_words(cursor);
     out_discard();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(words.size()));
@@ -199,7 +199,7 @@ void digit_rows(benchmark::State &state) {
   auto from = reinterpret_cast<const unsigned char *>(text.data());
   for (auto _ : state) {
     std::size_t count = 0;
-    benchmark::DoNotOptimize(digit_run(*k, from, text.size(), pixels.data(), &count));
+    benchmark::DoNotOptimize(unpack_digits(*k, from, text.size(), pixels.data(), &count));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
@@ -309,7 +309,7 @@ std::string noise_stream() {
   return stream + "\33\\\n";
 }
 
-void decode_words(benchmark::State &state) {
+void read_words(benchmark::State &state) {
   static const std::string stream = noise_stream();
   static bg_reader reader;
   std::vector<std::uint16_t> words(512);
@@ -336,12 +336,12 @@ void decode_words(benchmark::State &state) {
   }
   state.SetItemsProcessed(state.iterations() * 100000);
 }
-BENCHMARK(decode_words)->ArgName("blocks")->DenseRange(0, 1);
+BENCHMARK(read_words)->ArgName("blocks")->DenseRange(0, 1);
 
-// The block decoder of each path on the same stream's data: runs of words
-// (run_words, with each path's own run kernel or the shared loop over its
+// The block decoder of each path on the same stream's data (decode_words,
+// with each path's own kernel or the shared loop over its
 // classes and block words).
-void run_words_by_path(benchmark::State &state) {
+void decode_words_by_path(benchmark::State &state) {
   static const std::string stream = noise_stream();
   const kernel_table *k = kernels_by(static_cast<vector_path>(state.range(0)));
   if (k == nullptr) {
@@ -357,12 +357,12 @@ void run_words_by_path(benchmark::State &state) {
     std::size_t done = 0;
     bool after_word = false;
     while (size - at >= 64) {
-      block_run run;
-      std::size_t got = run_words(*k, p + at, size - at, after_word, words.data() + done,
-                                  100000 - done, &run);
+      decode_progress progress;
+      std::size_t got = decode_words(*k, p + at, size - at, after_word,
+                                     words.data() + done, 100000 - done, &progress);
       if (got == 0)
         break;
-      at += run.bytes;
+      at += progress.bytes;
       done += got;
       after_word = true;
     }
@@ -370,7 +370,7 @@ void run_words_by_path(benchmark::State &state) {
   }
   state.SetItemsProcessed(state.iterations() * 100000);
 }
-BENCHMARK(run_words_by_path)->ArgName("path")->DenseRange(0, 3);
+BENCHMARK(decode_words_by_path)->ArgName("path")->DenseRange(0, 3);
 
 } // namespace
 

@@ -81,7 +81,7 @@ TEST(KernelEdges, PackAndUnpackTouchOnlyTheirBytes) {
   }
 }
 
-TEST(KernelEdges, DigitRunsTouchOnlyTheirBytes) {
+TEST(KernelEdges, UnpackDigitsTouchesOnlyItsBytes) {
   std::mt19937 random(22);
   for (const kernel_table *k : paths_here()) {
     for (std::size_t n = 0; n <= largest; ++n) {
@@ -94,18 +94,19 @@ TEST(KernelEdges, DigitRunsTouchOnlyTheirBytes) {
         guarded_buffer to = guarded_alloc(n, side);
         // Whole blocks only: the rest of the row is the reader's.
         std::size_t pixels = 0;
-        std::size_t done = digit_run(*k, from.data, n, to.data, &pixels);
+        std::size_t done = unpack_digits(*k, from.data, n, to.data, &pixels);
         ASSERT_LE(done, n) << k->name;
         ASSERT_LT(n - done, 16u) << k->name;
         // Into room for exactly the bytes consumed.
         guarded_buffer exact = guarded_alloc(done, side);
         std::size_t exact_pixels = 0;
-        ASSERT_EQ(digit_run(*k, from.data, n, exact.data, &exact_pixels), done)
+        ASSERT_EQ(unpack_digits(*k, from.data, n, exact.data, &exact_pixels), done)
             << k->name;
         guarded_free(exact);
         // In place, last: it overwrites the characters.
         std::size_t same_pixels = 0;
-        ASSERT_EQ(digit_run(*k, from.data, n, from.data, &same_pixels), done) << k->name;
+        ASSERT_EQ(unpack_digits(*k, from.data, n, from.data, &same_pixels), done)
+            << k->name;
         ASSERT_EQ(same_pixels, pixels) << k->name;
         guarded_free(from);
         guarded_free(to);
@@ -184,9 +185,9 @@ TEST(KernelEdges, BlocksTouchOnlyTheirBytesAndTheTwoBefore) {
   }
 }
 
-// Runs of words over streams of every size up to 300 bytes, into room for
+// decode_words over streams of every size up to 300 bytes, into room for
 // exactly the words asked for.
-TEST(KernelEdges, WordRunsTouchOnlyTheirBytesAndTheTwoBefore) {
+TEST(KernelEdges, DecodeWordsTouchesOnlyItsBytesAndTheTwoBefore) {
   std::mt19937 random(25);
   for (const kernel_table *k : paths_here()) {
     for (std::size_t size = 0; size <= largest; ++size) {
@@ -195,12 +196,12 @@ TEST(KernelEdges, WordRunsTouchOnlyTheirBytesAndTheTwoBefore) {
       for (guard_side side : both_sides) {
         guarded_buffer data = guarded_copy(text.data(), text.size(), side);
         guarded_buffer words = guarded_alloc(2 * n, side);
-        block_run run;
+        decode_progress progress;
         std::size_t got =
-            run_words(*k, data.data + 2, size, false,
-                      reinterpret_cast<std::uint16_t *>(words.data), n, &run);
+            decode_words(*k, data.data + 2, size, false,
+                         reinterpret_cast<std::uint16_t *>(words.data), n, &progress);
         ASSERT_LE(got, n) << k->name;
-        ASSERT_LE(run.bytes, size) << k->name;
+        ASSERT_LE(progress.bytes, size) << k->name;
         guarded_free(data);
         guarded_free(words);
       }

@@ -107,7 +107,7 @@ TEST(Kernels, UnpackedBitsEqualThePortable) {
 // Digits with white space in between, as plain rasters are: every path
 // drops the white space and stops within the last portable block (16 bytes)
 // before the first other byte, in place as well as into another buffer.
-TEST(Kernels, DigitRunsDropWhiteSpaceAndStopAtTheBlockOfTheFirstOtherByte) {
+TEST(Kernels, UnpackDigitsDropsWhiteSpaceAndStopAtTheBlockOfTheFirstOtherByte) {
   std::mt19937 random(5);
   for (int trial = 0; trial < 600; ++trial) {
     std::string chars(static_cast<std::size_t>(random() % 300), '0');
@@ -127,7 +127,7 @@ TEST(Kernels, DigitRunsDropWhiteSpaceAndStopAtTheBlockOfTheFirstOtherByte) {
       std::vector<unsigned char> to(chars.size() + 1, 0xEE);
       auto from = reinterpret_cast<const unsigned char *>(chars.data());
       std::size_t pixels = 0;
-      std::size_t done = digit_run(*k, from, chars.size(), to.data(), &pixels);
+      std::size_t done = unpack_digits(*k, from, chars.size(), to.data(), &pixels);
       ASSERT_LE(done, other) << path_name(path);
       ASSERT_LT(other - done, 16u) << path_name(path);
       std::string expected;
@@ -140,7 +140,8 @@ TEST(Kernels, DigitRunsDropWhiteSpaceAndStopAtTheBlockOfTheFirstOtherByte) {
 
       std::vector<unsigned char> same(chars.begin(), chars.end());
       std::size_t same_pixels = 0;
-      ASSERT_EQ(digit_run(*k, same.data(), same.size(), same.data(), &same_pixels), done)
+      ASSERT_EQ(unpack_digits(*k, same.data(), same.size(), same.data(), &same_pixels),
+                done)
           << path_name(path);
       ASSERT_EQ(std::string(same.begin(), same.begin() + static_cast<long>(same_pixels)),
                 expected)
@@ -149,8 +150,8 @@ TEST(Kernels, DigitRunsDropWhiteSpaceAndStopAtTheBlockOfTheFirstOtherByte) {
   }
 }
 
-// Which bytes a run takes: the digits and the white space of the PBM format.
-TEST(Kernels, DigitRunsTakeOnlyDigitsAndWhiteSpace) {
+// Which bytes unpack_digits takes: the digits and the white space of the PBM format.
+TEST(Kernels, UnpackDigitsTakesOnlyDigitsAndWhiteSpace) {
   for (int b = 0; b < 256; ++b) {
     const bool digit = b == '0' || b == '1';
     const bool space =
@@ -164,7 +165,8 @@ TEST(Kernels, DigitRunsTakeOnlyDigitsAndWhiteSpace) {
           continue;
         std::vector<unsigned char> to(chars.size(), 0xEE);
         std::size_t pixels = 0;
-        std::size_t done = digit_run(*k, chars.data(), chars.size(), to.data(), &pixels);
+        std::size_t done =
+            unpack_digits(*k, chars.data(), chars.size(), to.data(), &pixels);
         if (digit || space) {
           ASSERT_EQ(done, chars.size()) << path_name(path) << " byte " << b;
           ASSERT_EQ(pixels, space ? chars.size() - 1 : chars.size()) << path_name(path);
@@ -373,14 +375,14 @@ TEST(Kernels, PortableBlockWordsAreTheFormatsWords) {
 
 namespace {
 
-// Runs of words on every path, over streams made from known words, some with
+// decode_words on every path, over streams made from known words, some with
 // a fault (an other byte, a line feed where none may stand, a word out of
-// range, three digits): each path's run gives a prefix of the words, ends
+// range, three digits): each path's kernel gives a prefix of the words, ends
 // right after a word, never consumes a fault, and on a stream without one
 // makes progress. The two bytes before the data, which a path may read,
 // are no part of its words, whatever they are; a line feed first is a
-// fault unless the run starts after a word.
-TEST(Kernels, WordRunsArePrefixesOfTheStream) {
+// fault unless decoding starts after a word.
+TEST(Kernels, DecodedWordsArePrefixesOfTheStream) {
   std::mt19937 random(13);
   const std::string faults[] = {
       "\x1B", "\n\n", "\x60\x40\x30", "\x40\x40\x40\x30", "\x40\n\x30", "\x80", " "};
@@ -425,11 +427,11 @@ TEST(Kernels, WordRunsArePrefixesOfTheStream) {
       if (k == nullptr)
         continue;
       std::vector<std::uint16_t> words(n + 1, 0xEEEE);
-      block_run run;
-      std::size_t got = run_words(*k, p, size, after_word, words.data(), n, &run);
+      decode_progress progress;
+      std::size_t got = decode_words(*k, p, size, after_word, words.data(), n, &progress);
       ASSERT_LE(got, n) << path_name(path);
       EXPECT_EQ(words[n], 0xEEEE) << path_name(path) << " stored past n words";
-      ASSERT_EQ(run.words, got) << path_name(path);
+      ASSERT_EQ(progress.words, got) << path_name(path);
       if (got == 0) {
         EXPECT_TRUE(fault_at != std::string::npos && fault_at < 64) << path_name(path);
         continue;
@@ -438,12 +440,12 @@ TEST(Kernels, WordRunsArePrefixesOfTheStream) {
       ASSERT_TRUE(std::equal(words.begin(), words.begin() + static_cast<long>(got),
                              expected.begin()))
           << path_name(path);
-      ASSERT_EQ(run.bytes, ends[got - 1]) << path_name(path);
-      ASSERT_LE(run.bytes, fault_at) << path_name(path);
+      ASSERT_EQ(progress.bytes, ends[got - 1]) << path_name(path);
+      ASSERT_LE(progress.bytes, fault_at) << path_name(path);
       std::size_t start = got > 1 ? ends[got - 2] : 0;
       bool feed_first = std::count(feeds.begin(), feeds.end(), start) > 0;
-      ASSERT_EQ(static_cast<std::size_t>(run.last_length),
-                run.bytes - start - (feed_first ? 1 : 0))
+      ASSERT_EQ(static_cast<std::size_t>(progress.last_length),
+                progress.bytes - start - (feed_first ? 1 : 0))
           << path_name(path);
     }
   }

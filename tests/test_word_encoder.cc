@@ -163,10 +163,10 @@ TEST(WordEncoder, BatchedWordsEqualSingleWords) {
       std::vector<unsigned char> chars(3 * words.size() + encode_slack + line_copy);
       std::size_t length = encode_words(*k, words.data(), words.size(), chars.data());
       column_count = start;
-      word_run run = begin_words();
-      reserve_in(run, length + length / bitgraph::wrap_after + 1 + line_copy);
-      put_chars_in(run, chars.data(), length);
-      end_words(run);
+      out_cursor cursor = begin_words();
+      reserve_output(cursor, length + length / bitgraph::wrap_after + 1 + line_copy);
+      put_chars_wrapped(cursor, chars.data(), length);
+      end_words(cursor);
       EXPECT_EQ(take_output(), single) << k->name << " start " << start;
       EXPECT_EQ(column_count, single_column) << k->name;
     }
@@ -205,10 +205,10 @@ TEST(WordEncoder, CharactersPutALineAtATimeEqualSingleWords) {
         }
         chars.append(line_copy, '?'); // readable, and never copied out
         column_count = start;
-        word_run run = begin_words();
-        put_chars_in(run, reinterpret_cast<const unsigned char *>(chars.data()),
-                     chars.size() - line_copy);
-        end_words(run);
+        out_cursor cursor = begin_words();
+        put_chars_wrapped(cursor, reinterpret_cast<const unsigned char *>(chars.data()),
+                          chars.size() - line_copy);
+        end_words(cursor);
         ASSERT_EQ(take_output(), single) << "start " << start << " n " << n;
         ASSERT_EQ(column_count, single_column) << "start " << start << " n " << n;
       }

@@ -272,18 +272,18 @@ bool bg_read_words(bg_reader *r, std::uint16_t *words, std::size_t n, bg_failure
   const kernel_table &k = kernels();
   std::size_t i = 0;
   while (i < n) {
-    // Runs of well-formed words a block at a time (see run_words), as far as
+    // Well-formed words a block at a time (see decode_words), as far as
     // the buffer goes.
     fill(r, block_bytes);
     if (r->end - r->pos >= block_bytes) {
-      block_run run;
-      std::size_t got = run_words(k, r->buf + r->pos, r->end - r->pos, r->after_word,
-                                  words + i, n - i, &run);
+      decode_progress progress;
+      std::size_t got = decode_words(k, r->buf + r->pos, r->end - r->pos, r->after_word,
+                                     words + i, n - i, &progress);
       if (got > 0) {
         if (r->count_lines)
-          count_line_feeds(r, run.bytes);
-        r->pos += run.bytes;
-        r->word_start = r->base + static_cast<long long>(r->pos) - run.last_length;
+          count_line_feeds(r, progress.bytes);
+        r->pos += progress.bytes;
+        r->word_start = r->base + static_cast<long long>(r->pos) - progress.last_length;
         r->words += static_cast<long long>(got);
         r->after_word = true;
         i += got;

@@ -106,7 +106,7 @@ bool bg_read_header(bg_reader *reader, bg_header *header, bg_failure *failure,
 bool bg_read_word(bg_reader *reader, unsigned *word, bg_failure *failure);
 
 // The next n words, as bg_read_word would give them one by one, with a fast
-// path for runs of well-formed words.
+// path for well-formed words a block at a time.
 bool bg_read_words(bg_reader *reader, std::uint16_t *words, std::size_t n,
                    bg_failure *failure);
 

@@ -20,17 +20,18 @@ void put_row(const unsigned char *row, int cols) {
   const kernel_table &k = kernels();
   const std::size_t full_words =
       static_cast<std::size_t>(cols) / bitgraph::pixels_per_word;
-  word_run run = begin_words();
+  out_cursor cursor = begin_words();
   for (std::size_t done = 0; done < full_words;) {
     std::size_t n = full_words - done < chunk_words ? full_words - done : chunk_words;
     pack_words(k, row + done * bitgraph::pixels_per_word, n, words);
     std::size_t length = encode_words(k, words, n, chars);
-    reserve_in(run, length + length / bitgraph::wrap_after + 1 + line_copy);
-    put_chars_in(run, chars, length);
+    reserve_output(cursor, length + length / bitgraph::wrap_after + 1 + line_copy);
+    put_chars_wrapped(cursor, chars, length);
     done += n;
   }
   int rest = cols % bitgraph::pixels_per_word;
   if (rest > 0)
-    put_word_in(run, pack_pixels(row + full_words * bitgraph::pixels_per_word, rest));
-  end_words(run);
+    put_word_wrapped(cursor,
+                     pack_pixels(row + full_words * bitgraph::pixels_per_word, rest));
+  end_words(cursor);
 }

@@ -1,5 +1,5 @@
-// The word encoder's machinery for runs of words: the same bytes as put_word
-// word after word, with the output position and the column held in locals.
+// The word encoder's machinery for many words at once: the same bytes as
+// put_word word after word, with the output position and the column held in locals.
 #ifndef BITGRAPH_WORD_BATCH_H
 #define BITGRAPH_WORD_BATCH_H
 
@@ -13,57 +13,58 @@
 #include <cstdint>
 #include <cstring>
 
-// The encoder's output position and column, held in locals across a run of
+// The encoder's output position and column, held in locals across many
 // words (a row, say) so that they stay in registers instead of being stored
 // and reloaded for every word.
-struct word_run {
+struct out_cursor {
   unsigned char *pos;
   int column;
 };
 
-inline word_run begin_words() {
+inline out_cursor begin_words() {
   return {out_pos, column_count};
 }
 
-inline void end_words(word_run run) {
-  out_pos = run.pos;
-  column_count = run.column;
+inline void end_words(out_cursor cursor) {
+  out_pos = cursor.pos;
+  column_count = cursor.column;
 }
 
-// Drains a full buffer, keeping the run's place in it.
-inline void make_room_in(word_run &run) {
-  if (run.pos >= out_limit) {
-    end_words(run);
+// Drains the buffer when it is full, keeping the cursor's place in it.
+inline void drain_when_full(out_cursor &cursor) {
+  if (cursor.pos >= out_limit) {
+    end_words(cursor);
     out_drain();
-    run = begin_words();
+    cursor = begin_words();
   }
 }
 
 // The line feed due before a word once more than wrap_after characters
 // stand on the line.
-inline void wrap_line_in(word_run &run) {
-  if (run.column > bitgraph::wrap_after) {
-    *run.pos++ = bitgraph::line_feed;
-    run.column = 0;
+inline void line_feed_when_due(out_cursor &cursor) {
+  if (cursor.column > bitgraph::wrap_after) {
+    *cursor.pos++ = bitgraph::line_feed;
+    cursor.column = 0;
   }
 }
 
-inline void put_word_in(word_run &run, unsigned word) {
-  make_room_in(run);
-  wrap_line_in(run);
-  unsigned count = store_characters(run.pos, word);
-  run.pos += count;
-  run.column += static_cast<int>(count);
+inline void put_word_wrapped(out_cursor &cursor, unsigned word) {
+  drain_when_full(cursor);
+  line_feed_when_due(cursor);
+  unsigned count = store_characters(cursor.pos, word);
+  cursor.pos += count;
+  cursor.column += static_cast<int>(count);
 }
 
-// Makes sure that size bytes (at most out_capacity) can be stored at run.pos.
-inline void reserve_in(word_run &run, std::size_t size) {
-  end_words(run);
+// Makes sure that size bytes (at most out_capacity) can be stored at
+// cursor.pos.
+inline void reserve_output(out_cursor &cursor, std::size_t size) {
+  end_words(cursor);
   out_reserve(size);
-  run = begin_words();
+  cursor = begin_words();
 }
 
-// put_chars_in copies each line as one block of this many bytes: a line
+// put_chars_wrapped copies each line as one block of this many bytes: a line
 // holds at most longest_line characters.
 constexpr std::size_t line_copy = 80;
 static_assert(line_copy >= bitgraph::longest_line);
@@ -80,18 +81,19 @@ inline unsigned first_word_end(const unsigned char *p) {
     return static_cast<unsigned>(std::countl_zero(ends)) / 8;
 }
 
-// The same bytes as put_word_in for each word, given the words' characters
+// The same bytes as put_word_wrapped for each word, given the words' characters
 // (n of them, whole words, as encode_words writes them): the line feeds are
 // put in a line at a time. A line ends with the first word that ends at or
 // past its (wrap_after + 1)th character, found with one load, and it is
 // copied as one block. chars must be readable for line_copy bytes past n,
 // and the output must have room for n + n / wrap_after + 1 + line_copy
 // bytes.
-inline void put_chars_in(word_run &run, const unsigned char *chars, std::size_t n) {
+inline void put_chars_wrapped(out_cursor &cursor, const unsigned char *chars,
+                              std::size_t n) {
   if (n == 0)
     return;
-  unsigned char *out = run.pos;
-  std::size_t column = static_cast<std::size_t>(run.column);
+  unsigned char *out = cursor.pos;
+  std::size_t column = static_cast<std::size_t>(cursor.column);
   constexpr std::size_t wrap_after = bitgraph::wrap_after;
   if (column > wrap_after) {
     *out++ = bitgraph::line_feed;
@@ -117,8 +119,8 @@ inline void put_chars_in(word_run &run, const unsigned char *chars, std::size_t 
     *out++ = bitgraph::line_feed;
     column = 0;
   }
-  run.pos = out;
-  run.column = static_cast<int>(column);
+  cursor.pos = out;
+  cursor.column = static_cast<int>(column);
 }
 
 #endif

@@ -6,7 +6,7 @@
 int column_count = 0;
 
 void put_word(unsigned word) {
-  word_run run = begin_words();
-  put_word_in(run, word);
-  end_words(run);
+  out_cursor cursor = begin_words();
+  put_word_wrapped(cursor, word);
+  end_words(cursor);
 }

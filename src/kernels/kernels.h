@@ -31,11 +31,11 @@ struct block_masks {
   std::uint64_t others;     // neither data characters (0x20-0x7F) nor line feeds
 };
 
-// How far a run of blocks of a BitGraph stream got (see run_words). The line
+// How far decode_words got through a BitGraph stream's data. The line
 // feeds among the bytes consumed are the caller's to count, should it want
 // them.
-struct block_run {
-  // consumed from the run's start, up to the last word's last character
+struct decode_progress {
+  // consumed from where decoding started, up to the last word's last character
   std::size_t bytes = 0;
   std::size_t words = 0; // decoded
   int last_length = 0;   // the last word's characters
@@ -63,8 +63,8 @@ struct kernel_table {
   // that would run past size. Returns the number of bytes consumed and adds
   // the pixel bytes written to *pixels. Stores only within to[0, consumed),
   // so to may be from itself or lie before it.
-  std::size_t (*digit_run)(const unsigned char *from, std::size_t size, unsigned char *to,
-                           std::size_t *pixels);
+  std::size_t (*unpack_digits)(const unsigned char *from, std::size_t size,
+                               unsigned char *to, std::size_t *pixels);
 
   // Writes the characters of the first words of n, with no line feeds, at
   // chars: each word as its signed 16-bit value, the high character
@@ -103,10 +103,11 @@ struct kernel_table {
   // in a word, a word out of the 16-bit range. Where exactly it stops
   // differs by path (the portable one: before a block's last byte, and at
   // the first block with such a byte; see stream_block.h). Returns the
-  // number of words and adds to *run what they took; may store up to n
+  // number of words and adds to *progress what they took; may store up to n
   // words. p[-2] and p[-1] must be readable.
-  std::size_t (*run_words)(const unsigned char *p, std::size_t size, bool after_word,
-                           std::uint16_t *words, std::size_t n, block_run *run);
+  std::size_t (*decode_words)(const unsigned char *p, std::size_t size, bool after_word,
+                              std::uint16_t *words, std::size_t n,
+                              decode_progress *progress);
 };
 
 // The characters of every word, as encode_words writes them, computed when
@@ -151,17 +152,17 @@ void pack_words(const kernel_table &k, const unsigned char *pixels, std::size_t 
                 std::uint16_t *words);
 void unpack_bits(const kernel_table &k, const unsigned char *packed, std::size_t n,
                  unsigned char *pixels);
-std::size_t digit_run(const kernel_table &k, const unsigned char *from, std::size_t size,
-                      unsigned char *to, std::size_t *pixels);
+std::size_t unpack_digits(const kernel_table &k, const unsigned char *from,
+                          std::size_t size, unsigned char *to, std::size_t *pixels);
 // Returns the number of characters written.
 std::size_t encode_words(const kernel_table &k, const std::uint16_t *words, std::size_t n,
                          unsigned char *chars);
-// Returns the number of words done; *run says how far they went. The blocks
+// Returns the number of words done; *progress says how far they went. The blocks
 // after the kernel's are done with the path's classify_block and
 // block_words.
-std::size_t run_words(const kernel_table &k, const unsigned char *p, std::size_t size,
-                      bool after_word, std::uint16_t *words, std::size_t n,
-                      block_run *run);
+std::size_t decode_words(const kernel_table &k, const unsigned char *p, std::size_t size,
+                         bool after_word, std::uint16_t *words, std::size_t n,
+                         decode_progress *progress);
 
 // Returns the number of words, one per set bit of ends. (Inline: it runs
 // once per block of a stream.)

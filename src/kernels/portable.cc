@@ -52,8 +52,8 @@ static bool is_plain_space(unsigned char c) {
 // A block with white space is compacted: each character is stored at the
 // next pixel's place, which is never after its own, and only a digit moves
 // that place on.
-static std::size_t digit_run_portable(const unsigned char *from, std::size_t size,
-                                      unsigned char *to, std::size_t *pixels) {
+static std::size_t unpack_digits_portable(const unsigned char *from, std::size_t size,
+                                          unsigned char *to, std::size_t *pixels) {
   constexpr std::size_t block = 16;
   std::size_t done = 0;
   std::size_t written = 0;
@@ -141,11 +141,11 @@ static std::size_t block_words_portable(const unsigned char *p, std::uint64_t en
   return i;
 }
 
-// The blocks of a run, each classified and decoded by the path's kernels.
-static std::size_t run_words_by_blocks(const kernel_table &k, const unsigned char *p,
-                                       std::size_t size, bool after_word,
-                                       std::uint16_t *words, std::size_t n,
-                                       block_run *run) {
+// Decodes block after block, each classified and decoded by the path's kernels.
+static std::size_t decode_words_by_blocks(const kernel_table &k, const unsigned char *p,
+                                          std::size_t size, bool after_word,
+                                          std::uint16_t *words, std::size_t n,
+                                          decode_progress *progress) {
   std::size_t bytes = 0;
   std::size_t done = 0;
   while (size - bytes >= 64 && done < n) {
@@ -159,23 +159,25 @@ static std::size_t run_words_by_blocks(const kernel_table &k, const unsigned cha
         block_words(k, q, plan.ends, plan.digits, words + done, &magnitudes);
     if (!block_is_well_formed(m, plan, after_word, magnitudes))
       break;
-    block_run before = *run;
-    add_block(run, plan, got);
-    bytes += run->bytes - before.bytes;
+    decode_progress before = *progress;
+    add_planned_block(progress, plan, got);
+    bytes += progress->bytes - before.bytes;
     done += got;
     after_word = true;
   }
   return done;
 }
 
-static std::size_t run_words_portable(const unsigned char *p, std::size_t size,
-                                      bool after_word, std::uint16_t *words,
-                                      std::size_t n, block_run *run);
+static std::size_t decode_words_portable(const unsigned char *p, std::size_t size,
+                                         bool after_word, std::uint16_t *words,
+                                         std::size_t n, decode_progress *progress);
 
 const kernel_table portable_kernels = {
-    vector_path::portable,   "portable",           pack_words_portable,
-    unpack_bits_portable,    digit_run_portable,   encode_words_portable,
-    classify_block_portable, block_words_portable, run_words_portable,
+    vector_path::portable,   "portable",
+    pack_words_portable,     unpack_bits_portable,
+    unpack_digits_portable,  encode_words_portable,
+    classify_block_portable, block_words_portable,
+    decode_words_portable,
 };
 
 void pack_words(const kernel_table &k, const unsigned char *pixels, std::size_t n,
@@ -190,11 +192,11 @@ void unpack_bits(const kernel_table &k, const unsigned char *packed, std::size_t
   unpack_bits_portable(packed + done, n - done, pixels + 8 * done);
 }
 
-std::size_t digit_run(const kernel_table &k, const unsigned char *from, std::size_t size,
-                      unsigned char *to, std::size_t *pixels) {
+std::size_t unpack_digits(const kernel_table &k, const unsigned char *from,
+                          std::size_t size, unsigned char *to, std::size_t *pixels) {
   std::size_t written = 0;
-  std::size_t done = k.digit_run(from, size, to, &written);
-  done += digit_run_portable(from + done, size - done, to + written, &written);
+  std::size_t done = k.unpack_digits(from, size, to, &written);
+  done += unpack_digits_portable(from + done, size - done, to + written, &written);
   *pixels += written;
   return done;
 }
@@ -207,20 +209,21 @@ std::size_t encode_words(const kernel_table &k, const std::uint16_t *words, std:
   return length;
 }
 
-static std::size_t run_words_portable(const unsigned char *p, std::size_t size,
-                                      bool after_word, std::uint16_t *words,
-                                      std::size_t n, block_run *run) {
-  return run_words_by_blocks(portable_kernels, p, size, after_word, words, n, run);
+static std::size_t decode_words_portable(const unsigned char *p, std::size_t size,
+                                         bool after_word, std::uint16_t *words,
+                                         std::size_t n, decode_progress *progress) {
+  return decode_words_by_blocks(portable_kernels, p, size, after_word, words, n,
+                                progress);
 }
 
-std::size_t run_words(const kernel_table &k, const unsigned char *p, std::size_t size,
-                      bool after_word, std::uint16_t *words, std::size_t n,
-                      block_run *run) {
-  std::size_t start = run->bytes;
-  std::size_t done = k.run_words(p, size, after_word, words, n, run);
-  std::size_t bytes = run->bytes - start;
+std::size_t decode_words(const kernel_table &k, const unsigned char *p, std::size_t size,
+                         bool after_word, std::uint16_t *words, std::size_t n,
+                         decode_progress *progress) {
+  std::size_t start = progress->bytes;
+  std::size_t done = k.decode_words(p, size, after_word, words, n, progress);
+  std::size_t bytes = progress->bytes - start;
   if (done > 0)
     after_word = true;
-  return done + run_words_by_blocks(k, p + bytes, size - bytes, after_word, words + done,
-                                    n - done, run);
+  return done + decode_words_by_blocks(k, p + bytes, size - bytes, after_word,
+                                       words + done, n - done, progress);
 }

@@ -1,8 +1,9 @@
-// The rules of the shared block loop (run_words_by_blocks, which every path
-// that has no run of its own uses, and which finishes the others' runs):
+// The rules of the shared block loop (decode_words_by_blocks, which every path
+// that has no decode_words kernel of its own uses, and which finishes what
+// the others' kernels leave):
 // from the classes of a block of a BitGraph stream (block_masks), which
 // words it may decode at once, and whether what it consumed is well formed.
-// Plain scalar code on masks. Also what the paths' own runs share.
+// Plain scalar code on masks. Also what the paths' own kernels share.
 #ifndef KERNELS_STREAM_BLOCK_H
 #define KERNELS_STREAM_BLOCK_H
 
@@ -40,8 +41,8 @@ inline block_plan plan_block(const block_masks &m, std::size_t room) {
   return {ends, ~(m.ends | m.line_feeds | m.others), last_end};
 }
 
-// Whether the bytes up to the plan's last word hold no run of three digit
-// characters, a line feed only right after a word, and words in range (by
+// Whether the bytes up to the plan's last word hold no three digit
+// characters in a row, a line feed only right after a word, and words in range (by
 // what block_words or-ed into magnitudes).
 inline bool block_is_well_formed(const block_masks &m, const block_plan &plan,
                                  bool after_word, std::uint32_t magnitudes) {
@@ -52,29 +53,30 @@ inline bool block_is_well_formed(const block_masks &m, const block_plan &plan,
          (m.line_feeds & consumed & ~word_before) == 0 && magnitudes <= 0x7FFF;
 }
 
-// Adds to the run what a path's own run of blocks at p decoded: words
-// words, the last of them ending in the block at offset at, at its last
+// Adds to the progress what a path's own kernel decoded from the blocks at p:
+// words words, the last of them ending in the block at offset at, at its last
 // set bit of ends. The last word's digit characters are the one or two
 // bytes right before its end that are digits, none of them before p.
-inline void end_run(block_run *run, const unsigned char *p, std::size_t at,
-                    std::uint64_t ends, std::size_t words) {
+inline void add_path_blocks(decode_progress *progress, const unsigned char *p,
+                            std::size_t at, std::uint64_t ends, std::size_t words) {
   std::size_t end = at + static_cast<std::size_t>(63 - std::countl_zero(ends));
   int digits = 0;
   while (digits < 2 && end > static_cast<std::size_t>(digits) &&
          bitgraph::is_digit_char(p[end - static_cast<std::size_t>(digits) - 1]))
     ++digits;
-  run->bytes += end + 1;
-  run->words += words;
-  run->last_length = 1 + digits;
+  progress->bytes += end + 1;
+  progress->words += words;
+  progress->last_length = 1 + digits;
 }
 
-// Adds a decoded block, which starts where the run got to, to the run.
-inline void add_block(block_run *run, const block_plan &plan, std::size_t words) {
+// Adds a block decoded by its plan, which starts where the progress got to.
+inline void add_planned_block(decode_progress *progress, const block_plan &plan,
+                              std::size_t words) {
   // the last word's digits: the one or two bytes before its last character
   unsigned before = static_cast<unsigned>((plan.digits << 2 >> plan.last_end) & 3);
-  run->bytes += static_cast<std::size_t>(plan.last_end) + 1;
-  run->words += words;
-  run->last_length = 1 + static_cast<int>((before >> 1) << (before & 1));
+  progress->bytes += static_cast<std::size_t>(plan.last_end) + 1;
+  progress->words += words;
+  progress->last_length = 1 + static_cast<int>((before >> 1) << (before & 1));
 }
 
 #endif

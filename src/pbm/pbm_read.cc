@@ -221,12 +221,12 @@ static bool read_plain_row(std::FILE *in, unsigned char *row, int cols,
         from = in_comment ? end : line_end + 1;
         continue;
       }
-      // Plain rasters are mostly long runs of digits and line breaks,
-      // converted a block at a time.
+      // Plain rasters are mostly digits and line breaks, unpacked a block
+      // at a time.
       std::size_t pixels = 0;
-      std::size_t run =
-          digit_run(k, from, static_cast<std::size_t>(end - from), to, &pixels);
-      from += run;
+      std::size_t consumed =
+          unpack_digits(k, from, static_cast<std::size_t>(end - from), to, &pixels);
+      from += consumed;
       to += pixels;
       if (from == end)
         break;

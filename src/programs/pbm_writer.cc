@@ -79,38 +79,39 @@ struct plain_writer {
 };
 
 // --info: the header and the lead-ins, which the line lists before the
-// header code that follows them in the stream. They are kept as runs of
-// equal lead-ins, counted, so that a stream that repeats one lead-in needs
-// one run however long it is; runs past what the array holds go to a
+// header code that follows them in the stream. Equal lead-ins in a row are
+// kept as one, counted, so that a stream that repeats one lead-in needs one
+// entry however long it is; entries past what the array holds go to a
 // temporary file, so that memory does not grow with the input.
-struct lead_in_run {
+struct repeated_lead_in {
   int a;
   int b;
   long long count;
 };
 
 struct info_writer {
-  static constexpr std::size_t most_runs = 1024;
-  lead_in_run runs[most_runs] = {};
-  std::size_t run_count = 0;
-  std::FILE *spilled = nullptr; // the runs before those in the array
+  static constexpr std::size_t most_repeats = 1024;
+  repeated_lead_in repeats[most_repeats] = {};
+  std::size_t repeat_count = 0;
+  std::FILE *spilled = nullptr; // the entries before those in the array
   bool has_header = false;
   bg_header h;
 
   bool lead_in(int a, int b) {
-    if (run_count > 0 && runs[run_count - 1].a == a && runs[run_count - 1].b == b) {
-      ++runs[run_count - 1].count;
+    if (repeat_count > 0 && repeats[repeat_count - 1].a == a &&
+        repeats[repeat_count - 1].b == b) {
+      ++repeats[repeat_count - 1].count;
       return true;
     }
-    if (run_count == most_runs) {
+    if (repeat_count == most_repeats) {
       if (spilled == nullptr)
         spilled = std::tmpfile();
       if (spilled == nullptr ||
-          std::fwrite(runs, sizeof runs[0], run_count, spilled) != run_count)
+          std::fwrite(repeats, sizeof repeats[0], repeat_count, spilled) != repeat_count)
         return false;
-      run_count = 0;
+      repeat_count = 0;
     }
-    runs[run_count++] = lead_in_run{a, b, 1};
+    repeats[repeat_count++] = repeated_lead_in{a, b, 1};
     return true;
   }
   void header(const bg_header &header) {
@@ -127,11 +128,11 @@ struct info_writer {
 // no guard from the C++ runtime library.
 info_writer info_state;
 
-// Each lead-in of the runs, "a;b", after a comma but for the very first.
-void put_runs(const lead_in_run *runs, std::size_t count, bool *first) {
+// Each lead-in of the entries, "a;b", after a comma but for the very first.
+void put_repeats(const repeated_lead_in *repeats, std::size_t count, bool *first) {
   for (std::size_t i = 0; i < count; ++i)
-    for (long long k = 0; k < runs[i].count; ++k) {
-      out_printf("%s%d;%d", *first ? "" : ",", runs[i].a, runs[i].b);
+    for (long long k = 0; k < repeats[i].count; ++k) {
+      out_printf("%s%d;%d", *first ? "" : ",", repeats[i].a, repeats[i].b);
       *first = false;
     }
 }
@@ -150,7 +151,7 @@ bool stream_to_pbm(bg_reader *reader, decode_output output, bg_failure *failure)
 bool stream_info(bg_reader *reader, bg_failure *failure) {
   reader->count_lines = true;
   info_writer &info = info_state;
-  info.run_count = 0;
+  info.repeat_count = 0;
   info.spilled = nullptr;
   info.has_header = false;
   bool ok = bg_decode_image(reader, info, failure);
@@ -161,11 +162,11 @@ bool stream_info(bg_reader *reader, bg_failure *failure) {
     bool first = true;
     if (info.spilled != nullptr) {
       std::rewind(info.spilled);
-      lead_in_run block[256];
+      repeated_lead_in block[256];
       while (std::size_t n = std::fread(block, sizeof block[0], 256, info.spilled))
-        put_runs(block, n, &first);
+        put_repeats(block, n, &first);
     }
-    put_runs(info.runs, info.run_count, &first);
+    put_repeats(info.repeats, info.repeat_count, &first);
     if (first)
       out_printf("none");
     long long words = reader->words;

@@ -114,8 +114,8 @@ static constexpr gather_table word_gathers = make_gathers(2);
 // shuffle from a table. (Each store of eight bytes lies within the bytes
 // already read, so the conversion may be in place.)
 X86_TARGET("avx2,popcnt")
-static std::size_t digit_run_avx2(const unsigned char *from, std::size_t size,
-                                  unsigned char *to, std::size_t *pixels) {
+static std::size_t unpack_digits_avx2(const unsigned char *from, std::size_t size,
+                                      unsigned char *to, std::size_t *pixels) {
   const __m256i one = _mm256_set1_epi8(1);
   const __m256i char_one = _mm256_set1_epi8('1');
   const __m256i char_zero = _mm256_set1_epi8('0');
@@ -292,7 +292,7 @@ static block_masks classify_block_avx2(const unsigned char *p) {
 }
 
 // No block decoder of its own: the portable one does a word at a time, for
-// the blocks that the run below leaves to the shared loop, from the first
+// the blocks that decode_words_avx2 below leaves to the shared loop, from the first
 // one it refuses.
 static std::size_t block_words_avx2(const unsigned char *, std::uint64_t, std::uint64_t,
                                     std::uint16_t *, std::uint32_t *) {
@@ -310,7 +310,7 @@ static inline std::size_t gather_words(__m128i eight, unsigned ends,
   return static_cast<std::size_t>(_mm_popcnt_u32(ends));
 }
 
-// One block of a run, as the AVX-512 run does it (see there), thirty-two
+// One block for decode_words, as the AVX-512 path does it (see there), thirty-two
 // bytes at a time: the classes of each byte and of the one and two bytes
 // before it by compares in byte lanes; every position's word as two bytes,
 // as if a word ended there; those bytes interleaved into 16-bit words, and
@@ -341,7 +341,7 @@ static inline bool run_block_avx2(const unsigned char *q, bool after_word,
     __m256i digit1 = _mm256_cmpgt_epi8(v1, digit_max);
     __m256i end1 = _mm256_andnot_si256(digit1, _mm256_cmpgt_epi8(v1, data_max));
     __m256i digit2 = _mm256_cmpgt_epi8(v2, digit_max);
-    if (first && half == 0) { // the bytes before the run are no part of its words
+    if (first && half == 0) { // the bytes before p are no part of its words
       const __m256i index =
           _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
                            18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
@@ -418,14 +418,14 @@ static inline std::uint64_t first_bits(std::uint64_t ends, std::size_t k) {
   return kept;
 }
 
-// A run of blocks at fixed steps. A block stores its words straight into
+// The blocks of the stream's data at fixed steps. A block stores its words straight into
 // words while 64 more are wanted; the block with the last words wanted
 // (the only one, in a row under 65 words, as of an image 1024 pixels wide)
 // stores them into a copy first, of which as many as are wanted are kept.
 X86_TARGET("avx2,popcnt")
-static std::size_t run_words_avx2(const unsigned char *p, std::size_t size,
-                                  bool after_word, std::uint16_t *words, std::size_t n,
-                                  block_run *run) {
+static std::size_t decode_words_avx2(const unsigned char *p, std::size_t size,
+                                     bool after_word, std::uint16_t *words, std::size_t n,
+                                     decode_progress *progress) {
   std::size_t done = 0;
   std::size_t at = 0;     // the last block decoded
   std::uint64_t ends = 0; // its word ends
@@ -449,14 +449,16 @@ static std::size_t run_words_avx2(const unsigned char *p, std::size_t size,
   }
   if (done == 0)
     return 0;
-  end_run(run, p, at, ends, done);
+  add_path_blocks(progress, p, at, ends, done);
   return done;
 }
 
 static const kernel_table avx2_kernels = {
-    vector_path::avx2,   "avx2",           pack_words_avx2,
-    unpack_bits_avx2,    digit_run_avx2,   encode_words_avx2,
-    classify_block_avx2, block_words_avx2, run_words_avx2,
+    vector_path::avx2,   "avx2",
+    pack_words_avx2,     unpack_bits_avx2,
+    unpack_digits_avx2,  encode_words_avx2,
+    classify_block_avx2, block_words_avx2,
+    decode_words_avx2,
 };
 
 const kernel_table *x86_avx2_kernels() {

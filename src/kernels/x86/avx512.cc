@@ -74,8 +74,8 @@ static std::size_t unpack_bits_avx512(const unsigned char *packed, std::size_t n
 // Each block's digits are squeezed together past its white space with one
 // compress.
 AVX512_TARGET
-static std::size_t digit_run_avx512(const unsigned char *from, std::size_t size,
-                                    unsigned char *to, std::size_t *pixels) {
+static std::size_t unpack_digits_avx512(const unsigned char *from, std::size_t size,
+                                        unsigned char *to, std::size_t *pixels) {
   const __m512i one = _mm512_set1_epi8(1);
   const __m512i char_one = _mm512_set1_epi8('1');
   const __m512i char_zero = _mm512_set1_epi8('0');
@@ -226,7 +226,7 @@ static std::size_t block_words_avx512(const unsigned char *p, std::uint64_t ends
 // know of the two bytes before it (whether they are digits, whether the one
 // before ends a word) comes from two more loads, one and two bytes back,
 // classified in vector registers like the block itself; only the first
-// block of a run, whose bytes before belong to no word of it, takes that
+// block decoded, whose bytes before belong to no word of it, takes that
 // from after_word. Stores the block's first wanted words and sets *ends_out to
 // where they end; returns false (the words stored then count for nothing)
 // for a block with anything the byte-by-byte reader must see, with no word
@@ -246,7 +246,7 @@ run_block(const unsigned char *q, bool after_word, std::size_t wanted,
   std::uint64_t digit1 = _mm512_cmpge_epi8_mask(v1, digit_min);
   std::uint64_t end1 = _mm512_cmpge_epi8_mask(v1, data_min) & ~digit1;
   std::uint64_t digit2 = _mm512_cmpge_epi8_mask(v2, digit_min);
-  if constexpr (first) { // the bytes before the run are no part of its words
+  if constexpr (first) { // the bytes before p are no part of its words
     digit1 &= ~std::uint64_t{1};
     digit2 &= ~std::uint64_t{3};
     end1 = (end1 & ~std::uint64_t{1}) | std::uint64_t{after_word};
@@ -267,9 +267,9 @@ run_block(const unsigned char *q, bool after_word, std::size_t wanted,
 }
 
 AVX512_TARGET
-static std::size_t run_words_avx512(const unsigned char *p, std::size_t size,
-                                    bool after_word, std::uint16_t *words, std::size_t n,
-                                    block_run *run) {
+static std::size_t decode_words_avx512(const unsigned char *p, std::size_t size,
+                                       bool after_word, std::uint16_t *words,
+                                       std::size_t n, decode_progress *progress) {
   if (size < 64 || n == 0)
     return 0;
   std::size_t done = 0;
@@ -286,14 +286,16 @@ static std::size_t run_words_avx512(const unsigned char *p, std::size_t size,
     at = next;
     ends = next_ends;
   }
-  end_run(run, p, at, ends, done);
+  add_path_blocks(progress, p, at, ends, done);
   return done;
 }
 
 static const kernel_table avx512_kernels = {
-    vector_path::avx512,   "avx512",           pack_words_avx512,
-    unpack_bits_avx512,    digit_run_avx512,   encode_words_avx512,
-    classify_block_avx512, block_words_avx512, run_words_avx512,
+    vector_path::avx512,   "avx512",
+    pack_words_avx512,     unpack_bits_avx512,
+    unpack_digits_avx512,  encode_words_avx512,
+    classify_block_avx512, block_words_avx512,
+    decode_words_avx512,
 };
 
 const kernel_table *x86_avx512_kernels() {

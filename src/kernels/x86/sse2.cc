@@ -61,8 +61,8 @@ static std::size_t unpack_bits_sse2(const unsigned char *packed, std::size_t n,
 // A block of digits is converted as a whole; a block that also holds white
 // space is compacted a byte at a time.
 X86_TARGET("sse2")
-static std::size_t digit_run_sse2(const unsigned char *from, std::size_t size,
-                                  unsigned char *to, std::size_t *pixels) {
+static std::size_t unpack_digits_sse2(const unsigned char *from, std::size_t size,
+                                      unsigned char *to, std::size_t *pixels) {
   const __m128i one = _mm_set1_epi8(1);
   const __m128i char_one = _mm_set1_epi8('1');
   const __m128i char_zero = _mm_set1_epi8('0');
@@ -135,16 +135,18 @@ static std::size_t block_words_sse2(const unsigned char *, std::uint64_t, std::u
   return 0;
 }
 
-// The blocks of a run are left to the shared loop, with this path's classes.
-static std::size_t run_words_sse2(const unsigned char *, std::size_t, bool,
-                                  std::uint16_t *, std::size_t, block_run *) {
+// Every block is left to the shared loop, with this path's classes.
+static std::size_t decode_words_sse2(const unsigned char *, std::size_t, bool,
+                                     std::uint16_t *, std::size_t, decode_progress *) {
   return 0;
 }
 
 static const kernel_table sse2_kernels = {
-    vector_path::sse2,   "sse2",           pack_words_sse2,
-    unpack_bits_sse2,    digit_run_sse2,   encode_words_sse2,
-    classify_block_sse2, block_words_sse2, run_words_sse2,
+    vector_path::sse2,   "sse2",
+    pack_words_sse2,     unpack_bits_sse2,
+    unpack_digits_sse2,  encode_words_sse2,
+    classify_block_sse2, block_words_sse2,
+    decode_words_sse2,
 };
 
 const kernel_table *x86_sse2_kernels() {
