@@ -76,14 +76,20 @@ TEST(Bitgraph2pbm, MessagesOfTheProgram) {
        "",
        "bitgraph2pbm: unknown argument 'photo.bg': the stream is read from standard "
        "input: bitgraph2pbm < photo.bg\n"},
+      // A name the shell would not take as it stands is still named, but the
+      // command shows image.bg in its place.
       {{"--plain", "my photo.bg"},
        "",
-       "bitgraph2pbm: unknown argument: the stream is read from standard input: "
-       "bitgraph2pbm < image.bg\n"},
+       "bitgraph2pbm: unknown argument 'my photo.bg': the stream is read from standard "
+       "input: bitgraph2pbm < image.bg\n"},
       {{"~"},
        "",
-       "bitgraph2pbm: unknown argument: the stream is read from standard input: "
+       "bitgraph2pbm: unknown argument '~': the stream is read from standard input: "
        "bitgraph2pbm < image.bg\n"},
+      {{"photo\n.bg"},
+       "",
+       "bitgraph2pbm: unknown argument 'photo\\x0A.bg': the stream is read from standard "
+       "input: bitgraph2pbm < image.bg\n"},
       {{},
        "P4\n16 1\n\xFF\xFF",
        "bitgraph2pbm: byte 0: the input looks like a PBM image, not a BitGraph stream: "
@@ -184,6 +190,43 @@ TEST(Bitgraph2pbm, ManyLeadIns) {
   const std::string line = "code=9 lead-in=" + listed +
                            " width=17 height=1 words=2 data-lines=1 longest-line=4\n";
   EXPECT_EQ(info.out, line + line);
+}
+
+// Past 1024 runs of equal lead-ins, --info keeps the earlier runs in a
+// temporary file. Where none can be made (here: no descriptor left for
+// it), they are kept in memory and the line is the same; where the file
+// cannot take them (here: no file may grow), the stream is refused.
+TEST(Bitgraph2pbm, LeadInsWithoutATemporaryFile) {
+  if (program_command(decoder).size() > 1)
+    GTEST_SKIP() << "the limits below would be the emulator's";
+  std::string lead_ins, listed;
+  for (int i = 0; i < 3000; ++i) {
+    const char *pair = i % 2 == 0 ? "1;2" : "3;4";
+    lead_ins.append("\33:").append(pair).append("m");
+    listed.append(listed.empty() ? "" : ",").append(pair);
+  }
+  const std::string stream = lead_ins + "\33P:9;17;1s\n`@ 0\33\\\n";
+  const std::string line = "code=9 lead-in=" + listed +
+                           " width=17 height=1 words=2 data-lines=1 longest-line=4\n";
+  const struct {
+    const char *limit;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {"", 0, line, ""},
+      {"ulimit -n 3", 0, line, ""},
+      // The first 1024 runs, 16 KiB, do not fit in 4 KiB; the message does.
+      {"trap '' XFSZ; ulimit -f 8", 1, "",
+       "bitgraph2pbm: byte 6150: no room to keep the lead-in sequences\n"},
+  };
+  for (const auto &c : cases) {
+    program_run run = run_program(
+        "/bin/sh", {"-c", std::string(c.limit) + "\nexec \"$0\" --info", decoder},
+        stream);
+    EXPECT_EQ(run.status, c.status) << c.limit;
+    EXPECT_TRUE(run.out == c.out) << c.limit;
+    EXPECT_EQ(run.err, c.err) << c.limit;
+  }
 }
 
 TEST(Bitgraph2pbm, Info) {

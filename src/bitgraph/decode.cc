@@ -428,7 +428,7 @@ static void describe_failure(const bg_failure &f, char *text, std::size_t size) 
                   found);
     break;
   case bg_error::out_of_memory:
-    std::snprintf(text, size, "byte %lld: out of memory for the lead-in sequences", at);
+    std::snprintf(text, size, "byte %lld: no room to keep the lead-in sequences", at);
     break;
   case bg_error::read_error:
     std::snprintf(text, size, "byte %lld: read error: %s", at,

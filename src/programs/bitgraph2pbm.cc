@@ -32,14 +32,14 @@ extern const char usage_text[] =
     "\n"
     "Example: bitgraph2pbm < scan.bg | convert pbm:- scan.png\n";
 
-// An argument that is no option is most likely the stream's file name.
+// An argument that is no option is most likely the stream's file name. The
+// message names it (its control bytes escaped); the command it suggests
+// shows it only where a shell would take it as it is.
 [[noreturn]] static void fail_on_file_name(const char *name) {
-  if (is_shell_word(name))
-    fail("unknown argument '%s': the stream is read from standard input: bitgraph2pbm "
-         "< %s",
-         name, name);
-  fail("unknown argument: the stream is read from standard input: bitgraph2pbm < "
-       "image.bg");
+  char shown[256];
+  escape_controls(name, shown, sizeof shown);
+  fail("unknown argument '%s': the stream is read from standard input: bitgraph2pbm < %s",
+       shown, is_shell_word(name) ? name : "image.bg");
 }
 
 // Large, so not on the stack; at file scope, where its initialization needs

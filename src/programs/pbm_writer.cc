@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -81,8 +82,9 @@ struct plain_writer {
 // --info: the header and the lead-ins, which the line lists before the
 // header code that follows them in the stream. Equal lead-ins in a row are
 // kept as one, counted, so that a stream that repeats one lead-in needs one
-// entry however long it is; entries past what the array holds go to a
-// temporary file, so that memory does not grow with the input.
+// entry however long it is. Entries past what the array holds go to a
+// temporary file, so that memory does not grow with the input; where no
+// temporary file can be made, to a growing array in memory instead.
 struct repeated_lead_in {
   int a;
   int b;
@@ -93,9 +95,33 @@ struct info_writer {
   static constexpr std::size_t most_repeats = 1024;
   repeated_lead_in repeats[most_repeats] = {};
   std::size_t repeat_count = 0;
-  std::FILE *spilled = nullptr; // the entries before those in the array
+  // The entries before those in repeats: in spilled, or else in held.
+  std::FILE *spilled = nullptr;
+  repeated_lead_in *held = nullptr;
+  std::size_t held_count = 0;
+  std::size_t held_room = 0;
   bool has_header = false;
   bg_header h;
+
+  // Moves the full array out of the way; false when there is no room.
+  bool move_repeats() {
+    if (spilled == nullptr && held == nullptr)
+      spilled = std::tmpfile();
+    if (spilled != nullptr)
+      return std::fwrite(repeats, sizeof repeats[0], repeat_count, spilled) ==
+             repeat_count;
+    if (held_room - held_count < repeat_count) {
+      std::size_t room = held_room + most_repeats + held_room / 2;
+      void *grown = std::realloc(held, room * sizeof held[0]);
+      if (grown == nullptr)
+        return false;
+      held = static_cast<repeated_lead_in *>(grown);
+      held_room = room;
+    }
+    std::memcpy(held + held_count, repeats, repeat_count * sizeof repeats[0]);
+    held_count += repeat_count;
+    return true;
+  }
 
   bool lead_in(int a, int b) {
     if (repeat_count > 0 && repeats[repeat_count - 1].a == a &&
@@ -104,10 +130,7 @@ struct info_writer {
       return true;
     }
     if (repeat_count == most_repeats) {
-      if (spilled == nullptr)
-        spilled = std::tmpfile();
-      if (spilled == nullptr ||
-          std::fwrite(repeats, sizeof repeats[0], repeat_count, spilled) != repeat_count)
+      if (!move_repeats())
         return false;
       repeat_count = 0;
     }
@@ -137,6 +160,16 @@ void put_repeats(const repeated_lead_in *repeats, std::size_t count, bool *first
     }
 }
 
+// Puts the lead-ins that went to the temporary file; false when it cannot
+// give them all back.
+bool put_spilled(std::FILE *spilled, bool *first) {
+  std::rewind(spilled);
+  repeated_lead_in block[256];
+  while (std::size_t n = std::fread(block, sizeof block[0], 256, spilled))
+    put_repeats(block, n, first);
+  return std::ferror(spilled) == 0;
+}
+
 } // namespace
 
 bool stream_to_pbm(bg_reader *reader, decode_output output, bg_failure *failure) {
@@ -153,19 +186,20 @@ bool stream_info(bg_reader *reader, bg_failure *failure) {
   info_writer &info = info_state;
   info.repeat_count = 0;
   info.spilled = nullptr;
+  info.held_count = 0;
   info.has_header = false;
   bool ok = bg_decode_image(reader, info, failure);
   // The line is written also when the stream fails after its header: it
-  // then says what was read up to the failure.
-  if (info.has_header) {
+  // then says what was read up to the failure. The lead-ins in the
+  // temporary file must all come back first; a write to it that failed
+  // shows when it is flushed.
+  bool kept = info.spilled == nullptr || std::fflush(info.spilled) == 0;
+  if (info.has_header && kept) {
     out_printf("code=%d lead-in=", info.h.code);
     bool first = true;
-    if (info.spilled != nullptr) {
-      std::rewind(info.spilled);
-      repeated_lead_in block[256];
-      while (std::size_t n = std::fread(block, sizeof block[0], 256, info.spilled))
-        put_repeats(block, n, &first);
-    }
+    if (info.spilled != nullptr)
+      kept = put_spilled(info.spilled, &first);
+    put_repeats(info.held, info.held_count, &first);
     put_repeats(info.repeats, info.repeat_count, &first);
     if (first)
       out_printf("none");
@@ -176,5 +210,10 @@ bool stream_info(bg_reader *reader, bg_failure *failure) {
   }
   if (info.spilled != nullptr)
     std::fclose(info.spilled);
+  if (!kept && ok) {
+    failure->error = bg_error::out_of_memory;
+    failure->offset = reader->base + static_cast<long long>(reader->pos);
+    return false;
+  }
   return ok;
 }
