@@ -220,9 +220,16 @@ TEST(Bitgraph2pbm, LeadInsWithoutATemporaryFile) {
        "bitgraph2pbm: byte 6150: no room to keep the lead-in sequences\n"},
   };
   for (const auto &c : cases) {
-    program_run run = run_program(
-        "/bin/sh", {"-c", std::string(c.limit) + "\nexec \"$0\" --info", decoder},
-        stream);
+    auto run_limited = [&](const char *option, const std::string &input) {
+      return run_program(
+          "/bin/sh", {"-c", std::string(c.limit) + "\nexec \"$0\" " + option, decoder},
+          input);
+    };
+    // A program linked dynamically (as in a sanitizer build) needs more
+    // descriptors than three to start at all.
+    if (run_limited("--version", "").status != 0)
+      continue;
+    program_run run = run_limited("--info", stream);
     EXPECT_EQ(run.status, c.status) << c.limit;
     EXPECT_TRUE(run.out == c.out) << c.limit;
     EXPECT_EQ(run.err, c.err) << c.limit;
