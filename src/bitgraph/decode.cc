@@ -175,7 +175,7 @@ bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f,
       return false;
     }
     r->line_start = offset_of(r);
-    r->words_needed = (static_cast<long long>(h->cols) + 15) / 16 * h->rows;
+    r->words_needed = bitgraph::words_per_row(h->cols) * h->rows;
     return true;
   }
 }

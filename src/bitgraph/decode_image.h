@@ -33,9 +33,9 @@ template <typename Sink> bool bg_take_lead_in(void *sink, int a, int b) {
 // word may have no bit set past the row's end.
 template <typename Sink>
 bool bg_decode_rows(bg_reader *r, const bg_header &h, Sink &sink, bg_failure *f) {
-  constexpr int per_word = bitgraph::pixels_per_word;
-  const long long per_row = (static_cast<long long>(h.cols) + per_word - 1) / per_word;
-  const int last_pixels = h.cols - static_cast<int>(per_row - 1) * per_word;
+  const long long per_row = bitgraph::words_per_row(h.cols);
+  const int last_pixels =
+      h.cols - static_cast<int>(per_row - 1) * bitgraph::pixels_per_word;
   const unsigned past_end = 0xFFFFu >> last_pixels;
   constexpr long long chunk_words = 2048;
   std::uint16_t chunk[chunk_words];

@@ -29,6 +29,11 @@ constexpr unsigned char line_feed = 0x0A;
 constexpr int pixels_per_word = 16;
 constexpr unsigned leftmost_bit = 0x8000;
 
+// The words of a row of cols pixels: its last one filled up with white.
+constexpr long long words_per_row(int cols) {
+  return (static_cast<long long>(cols) + pixels_per_word - 1) / pixels_per_word;
+}
+
 constexpr unsigned digit_base = 0x40;      // high and middle characters
 constexpr unsigned positive_offset = 0x30; // last character, word 0..0x7FFF
 constexpr unsigned negative_offset = 0x20; // last character, word 0x8000..0xFFFF

@@ -26,17 +26,11 @@ void convert_advice(const pbm_failure &f, const char *argument_without_number, c
   case pbm_error::empty_input: {
     // The image was likely named as an argument (pbm2bitgraph photo.pbm),
     // or an option tried.
-    const char *name = argument_without_number;
-    if (name == nullptr)
+    if (argument_without_number == nullptr)
       break;
-    if (name[0] == '-')
-      std::snprintf(text, size,
-                    "; the image is read from standard input (pbm2bitgraph < image.pbm), "
-                    "and pbm2bitgraph --help shows the usage");
-    else
-      std::snprintf(text, size,
-                    "; the image is read from standard input: pbm2bitgraph < %s",
-                    is_shell_word(name) ? name : "image.pbm");
+    char hint[256];
+    redirect_hint(argument_without_number, "image.pbm", hint, sizeof hint);
+    std::snprintf(text, size, "; the image is read from standard input%s", hint);
     break;
   }
   default:

@@ -38,8 +38,9 @@ extern const char usage_text[] =
 [[noreturn]] static void fail_on_file_name(const char *name) {
   char shown[256];
   escape_controls(name, shown, sizeof shown);
-  fail("unknown argument '%s': the stream is read from standard input: bitgraph2pbm < %s",
-       shown, is_shell_word(name) ? name : "image.bg");
+  char hint[256];
+  redirect_hint(name, "image.bg", hint, sizeof hint);
+  fail("unknown argument '%s': the stream is read from standard input%s", shown, hint);
 }
 
 // Large, so not on the stack; at file scope, where its initialization needs

@@ -1,5 +1,8 @@
 #include "run/shell_word.h"
 
+#include "run/message.h"
+
+#include <cstdio>
 #include <cstring>
 
 bool is_shell_word(const char *text) {
@@ -14,4 +17,14 @@ bool is_shell_word(const char *text) {
       return false;
   }
   return true;
+}
+
+void redirect_hint(const char *name, const char *placeholder, char *text,
+                   std::size_t size) {
+  if (name != nullptr && name[0] == '-')
+    std::snprintf(text, size, " (%s < %s), and %s --help shows the usage", program_name,
+                  placeholder, program_name);
+  else
+    std::snprintf(text, size, ": %s < %s", program_name,
+                  name != nullptr && is_shell_word(name) ? name : placeholder);
 }

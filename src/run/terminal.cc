@@ -1,7 +1,6 @@
 #include "run/terminal.h"
 
 #include "run/fail.h"
-#include "run/message.h"
 #include "run/platform.h"
 #include "run/shell_word.h"
 
@@ -16,10 +15,7 @@ bool input_is_terminal() {
 void refuse_terminal_input(const char *what, const char *name, const char *placeholder) {
   if (!input_is_terminal())
     return;
-  if (name != nullptr && name[0] == '-')
-    fail("the %s is read from standard input, which is a terminal here (%s < %s), and %s "
-         "--help shows the usage",
-         what, program_name, placeholder, program_name);
-  fail("the %s is read from standard input, which is a terminal here: %s < %s", what,
-       program_name, name != nullptr && is_shell_word(name) ? name : placeholder);
+  char hint[256];
+  redirect_hint(name, placeholder, hint, sizeof hint);
+  fail("the %s is read from standard input, which is a terminal here%s", what, hint);
 }
