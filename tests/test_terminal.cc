@@ -1,17 +1,28 @@
 // The programs on a terminal (a pseudo-terminal made here). With their
-// output there: after a failed conversion, what the shell prints next must
-// not land inside a graphics string; bitgraph2pbm writes no binary image
-// there. With their input there: they end at once and say how to give it.
+// output there: pbm2bitgraph's stream arrives byte for byte, and the
+// terminal's settings are put back however the run ends; after a failed
+// conversion, what the shell prints next must not land inside a graphics
+// string; bitgraph2pbm writes no binary image there. With their input
+// there: they end at once and say how to give it.
 #include "reference.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <random>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -196,6 +207,279 @@ TEST(Terminal, InputFromATerminalIsRefusedAtOnce) {
                         on_terminal{.input = true, .output = c.output_on_terminal});
     EXPECT_EQ(run.status, 1) << c.screen;
     EXPECT_EQ(without_carriage_returns(run.screen), c.screen);
+  }
+}
+
+termios settings_of(int fd) {
+  termios settings = {};
+  EXPECT_EQ(tcgetattr(fd, &settings), 0);
+  return settings;
+}
+
+// Every field of the settings, for comparing them and for showing them.
+std::string describe(const termios &t) {
+  std::string text = "iflag=" + std::to_string(t.c_iflag) +
+                     " oflag=" + std::to_string(t.c_oflag) +
+                     " cflag=" + std::to_string(t.c_cflag) +
+                     " lflag=" + std::to_string(t.c_lflag) + " cc=";
+  for (cc_t c : t.c_cc)
+    text += std::to_string(c) + ",";
+  return text + " ispeed=" + std::to_string(cfgetispeed(&t)) +
+         " ospeed=" + std::to_string(cfgetospeed(&t));
+}
+
+// A pseudo-terminal whose slave side stays open here, so that its settings
+// outlive the child and can be compared, with pbm2bitgraph on it: standard
+// output and standard error on the terminal, standard input a file.
+struct terminal_child {
+  int master = -1;
+  int slave = -1;
+  pid_t pid = -1;
+  termios before = {}; // the settings as the child found them
+  std::string screen;  // what the master side has read so far
+};
+
+struct child_options {
+  bool processing_on = true; // the terminal's output processing, as usual
+  bool ignore_hangup = false;
+  bool own_session = false; // else a process group of its own in the tests' session
+};
+
+terminal_child start_on_terminal(const std::vector<std::string> &args,
+                                 const std::string &input, child_options options = {}) {
+  terminal_child child;
+  char input_path[] = "/tmp/pbm2bitgraph-tty-XXXXXX";
+  int input_fd = mkstemp(input_path);
+  EXPECT_GE(input_fd, 0);
+  EXPECT_EQ(write(input_fd, input.data(), input.size()),
+            static_cast<ssize_t>(input.size()));
+  lseek(input_fd, 0, SEEK_SET);
+  unlink(input_path);
+  child.master = posix_openpt(O_RDWR | O_NOCTTY);
+  EXPECT_GE(child.master, 0);
+  EXPECT_EQ(grantpt(child.master), 0);
+  EXPECT_EQ(unlockpt(child.master), 0);
+  child.slave = open(ptsname(child.master), O_RDWR | O_NOCTTY);
+  EXPECT_GE(child.slave, 0);
+  fcntl(child.master, F_SETFL, O_NONBLOCK);
+  if (!options.processing_on) {
+    termios off = {};
+    tcgetattr(child.slave, &off);
+    off.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tcsetattr(child.slave, TCSANOW, &off);
+  }
+  child.before = settings_of(child.slave);
+  child.pid = fork();
+  if (child.pid == 0) {
+    // A group of its own with its parent in the session, as a shell starts a
+    // job, can be stopped; a session of its own is an orphaned group, whose
+    // stop signals the system drops.
+    if (options.own_session)
+      setsid();
+    else
+      setpgid(0, 0);
+    dup2(input_fd, 0);
+    dup2(child.slave, 1);
+    dup2(child.slave, 2);
+    close(input_fd);
+    close(child.master);
+    close(child.slave);
+    rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core); // SIGQUIT's default action writes none
+    if (options.ignore_hangup)
+      signal(SIGHUP, SIG_IGN);
+    alarm(20); // a child that never ends is ended
+    exec_command(program_command(encoder, args));
+  }
+  close(input_fd);
+  return child;
+}
+
+using clock_type = std::chrono::steady_clock;
+
+// Reads what the master side has now.
+void read_available(terminal_child &child) {
+  char chunk[65536];
+  ssize_t n;
+  while ((n = read(child.master, chunk, sizeof chunk)) > 0)
+    child.screen.append(chunk, static_cast<std::size_t>(n));
+}
+
+// The child's status from waitpid with options, reading the terminal
+// meanwhile when read is true; -1 when it has not come within 10 seconds.
+int wait_for(terminal_child &child, int options, bool read) {
+  auto deadline = clock_type::now() + std::chrono::seconds(10);
+  while (clock_type::now() < deadline) {
+    int status = 0;
+    if (read)
+      read_available(child);
+    if (waitpid(child.pid, &status, options | WNOHANG) == child.pid) {
+      if (read)
+        read_available(child);
+      return status;
+    }
+    pollfd master = {child.master, POLLIN, 0};
+    poll(read ? &master : nullptr, read ? 1 : 0, 10);
+  }
+  return -1;
+}
+
+// Ends the child if it still runs and closes the terminal.
+void finish(terminal_child &child) {
+  if (waitpid(child.pid, nullptr, WNOHANG) == 0) {
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, nullptr, 0);
+  }
+  close(child.master);
+  close(child.slave);
+}
+
+// Whether a condition on the terminal comes true within 10 seconds.
+template <typename condition> bool comes_true(condition holds) {
+  auto deadline = clock_type::now() + std::chrono::seconds(10);
+  while (clock_type::now() < deadline) {
+    if (holds())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+bool processes_output(int fd) {
+  return (settings_of(fd).c_oflag & OPOST) != 0;
+}
+
+// An image whose stream fills the terminal's buffer many times over.
+std::string large_image() {
+  std::mt19937 random(20);
+  return raw_pbm(random_image(random, 1024, 1024));
+}
+
+// Waits until the child has filled the terminal and stopped writing: what
+// the master side could read has not grown for a while.
+bool blocked_writing(terminal_child &child) {
+  int last = -1;
+  int same = 0;
+  return comes_true([&] {
+    int pending = 0;
+    ioctl(child.master, FIONREAD, &pending);
+    same = pending > 0 && pending == last ? same + 1 : 0;
+    last = pending;
+    return same >= 20;
+  });
+}
+
+// On a terminal with its usual settings (output processing on: a line feed
+// goes out as CR LF), the stream arrives exactly as a pipe gets it, on
+// success and on a failure after the header, whose message then reads as
+// usual; the settings afterwards are those before, field for field. With
+// output processing already off, nothing changes either.
+TEST(Terminal, TheStreamArrivesAsAPipeGetsIt) {
+  std::mt19937 random(7);
+  const struct {
+    const char *name;
+    std::vector<std::string> args;
+    std::string input;
+    bool processing_on;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"face", {}, read_file(FIXTURE_DIR "/hopper_raw.pbm"), true, 0, ""},
+      {"plain, code and lead-in",
+       {"7", "-2", "5"},
+       plain_pbm(random_image(random, 100, 40), 0),
+       true,
+       0,
+       ""},
+      {"large", {}, large_image(), true, 0, ""},
+      {"processing already off",
+       {},
+       read_file(FIXTURE_DIR "/hopper_raw.pbm"),
+       false,
+       0,
+       ""},
+      {"row cut short",
+       {},
+       "P4\n16 3\n\xFF\xFF\x00"s,
+       true,
+       1,
+       "pbm2bitgraph: row 2 of 3: input ended early\r\n"},
+  };
+  for (const auto &c : cases) {
+    program_run pipe = run_program(encoder, c.args, c.input);
+    ASSERT_NE(pipe.out.find('\n'), std::string::npos) << c.name;
+    terminal_child child =
+        start_on_terminal(c.args, c.input, {.processing_on = c.processing_on});
+    int status = wait_for(child, 0, true);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status)
+        << c.name << ": status " << status;
+    EXPECT_EQ(child.screen.size(), pipe.out.size() + c.message.size()) << c.name;
+    EXPECT_TRUE(child.screen == pipe.out + c.message) << c.name;
+    EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before)) << c.name;
+    finish(child);
+  }
+}
+
+// A signal that ends the run, while pbm2bitgraph is blocked writing to a
+// terminal that reads nothing, puts the settings back at once and ends it
+// by that signal. A signal ignored from the start (nohup's SIGHUP) stays
+// ignored: the run goes on once the terminal reads.
+TEST(Terminal, AnEndingSignalPutsTheSettingsBack) {
+  const std::string image = large_image();
+  const std::string stream = run_program(encoder, {}, image).out;
+  const struct {
+    int sig;
+    bool ignored;
+  } cases[] = {
+      {SIGINT, false}, {SIGQUIT, false}, {SIGTERM, false},
+      {SIGHUP, false}, {SIGHUP, true},
+  };
+  for (const auto &c : cases) {
+    std::string name = std::string(strsignal(c.sig)) + (c.ignored ? ", ignored" : "");
+    terminal_child child = start_on_terminal({}, image, {.ignore_hangup = c.ignored});
+    ASSERT_TRUE(comes_true([&] { return !processes_output(child.slave); })) << name;
+    ASSERT_TRUE(blocked_writing(child)) << name;
+    ASSERT_EQ(waitpid(child.pid, nullptr, WNOHANG), 0) << name;
+    kill(child.pid, c.sig);
+    int status = wait_for(child, 0, c.ignored);
+    if (c.ignored) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << name << ": " << status;
+      EXPECT_TRUE(child.screen == stream) << name;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig)
+          << name << ": status " << status;
+    }
+    EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before)) << name;
+    finish(child);
+  }
+}
+
+// Ctrl-Z puts the settings back for the stop, and the run, continued,
+// turns output processing off again and delivers the whole stream. Where
+// the system drops the stop (an orphaned process group), the run goes on
+// as if there had been none.
+TEST(Terminal, AStopPutsTheSettingsBackUntilTheRunContinues) {
+  const std::string image = large_image();
+  const std::string stream = run_program(encoder, {}, image).out;
+  for (bool orphaned : {false, true}) {
+    terminal_child child = start_on_terminal({}, image, {.own_session = orphaned});
+    ASSERT_TRUE(comes_true([&] { return !processes_output(child.slave); })) << orphaned;
+    ASSERT_TRUE(blocked_writing(child)) << orphaned;
+    kill(child.pid, SIGTSTP);
+    if (!orphaned) {
+      int status = wait_for(child, WUNTRACED, false);
+      ASSERT_TRUE(WIFSTOPPED(status)) << status;
+      EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before));
+      kill(child.pid, SIGCONT);
+      EXPECT_TRUE(comes_true([&] { return !processes_output(child.slave); }));
+    }
+    int status = wait_for(child, 0, true);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << orphaned << ": " << status;
+    EXPECT_TRUE(child.screen == stream) << orphaned;
+    EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before)) << orphaned;
+    finish(child);
   }
 }
 

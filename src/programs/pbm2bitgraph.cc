@@ -40,6 +40,8 @@ int main(int argc, char *argv[]) {
   // An image from a terminal would only come as typed: refused at once,
   // before anything is written, rather than waited for.
   refuse_terminal_input("image", first_without_leading_number(argc, argv), "image.pbm");
+  // A terminal on standard output gets the stream byte for byte.
+  pass_output_unprocessed();
 
   command_line line = read_command_line(argc, argv);
   if (line.has_lead_in)

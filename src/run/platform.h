@@ -1,6 +1,6 @@
 // What differs between the systems the programs are built for, in one place:
 // standard streams in byte mode, the unlocked byte read, the stream without
-// a buffer, the raw write, the terminal test.
+// a buffer, the raw write, the terminal test, a terminal's output processing.
 #ifndef RUN_PLATFORM_H
 #define RUN_PLATFORM_H
 
@@ -34,5 +34,25 @@ long write_some(int fd, const void *data, std::size_t size);
 
 // isatty(3): whether a file descriptor is a terminal (on Windows, a console).
 bool is_terminal(int fd);
+
+// Turns off output processing (OPOST, which sends a line feed as CR LF) on
+// the terminal fd for the rest of the run, and sees that its settings are
+// put back exactly as they were however the run ends: at exit (after the
+// output has drained), in restore_output_processing(), and on SIGINT,
+// SIGQUIT, SIGTERM or SIGHUP, which then end the process with their default
+// action. SIGTSTP puts them back for the stop; SIGCONT turns processing off
+// again, on the settings the terminal has then. A signal ignored at the
+// start stays ignored. Nothing else is changed: not the speed, the flow
+// control or the input settings. Does nothing when fd is no terminal or its
+// output processing is already off.
+//
+// On Windows it does nothing: a console draws what it is given rather than
+// passing it down a line, and no CR is added to the bytes that reach it
+// (standard output is in byte mode, see set_binary_mode).
+void hold_output_unprocessed(int fd);
+
+// Puts the terminal's settings back, after the pending output has drained,
+// and ends the hold; does nothing when there is none.
+void restore_output_processing();
 
 #endif

@@ -19,3 +19,8 @@ void refuse_terminal_input(const char *what, const char *name, const char *place
   redirect_hint(name, placeholder, hint, sizeof hint);
   fail("the %s is read from standard input, which is a terminal here%s", what, hint);
 }
+
+void pass_output_unprocessed() {
+  if (output_is_terminal())
+    hold_output_unprocessed(1);
+}

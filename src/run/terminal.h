@@ -1,5 +1,6 @@
 // Whether standard input or output is a terminal: binary output does not
-// belong on one, and an image or a stream would only come from one as typed.
+// belong on one, and an image or a stream would only come from one as typed;
+// a stream written to one must reach it byte for byte.
 #ifndef RUN_TERMINAL_H
 #define RUN_TERMINAL_H
 
@@ -20,5 +21,12 @@ bool input_is_terminal();
 // option: the line then shows placeholder and names --help. Returns when
 // standard input is no terminal.
 void refuse_terminal_input(const char *what, const char *name, const char *placeholder);
+
+// When standard output is a terminal, turns its output processing off for
+// the rest of the run, so that the terminal gets the bytes as they are
+// written (no line feed sent as CR LF), and puts its settings back however
+// the run ends: see hold_output_unprocessed in run/platform.h. A message
+// (run/message.h) puts them back before it is printed.
+void pass_output_unprocessed();
 
 #endif
