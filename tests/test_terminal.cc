@@ -458,11 +458,15 @@ TEST(Terminal, AnEndingSignalPutsTheSettingsBack) {
 // Ctrl-Z puts the settings back for the stop, and the run, continued,
 // turns output processing off again and delivers the whole stream. Where
 // the system drops the stop (an orphaned process group), the run goes on
-// as if there had been none.
+// as if there had been none; not under an emulator, which then stops
+// itself with SIGSTOP.
 TEST(Terminal, AStopPutsTheSettingsBackUntilTheRunContinues) {
   const std::string image = large_image();
   const std::string stream = run_program(encoder, {}, image).out;
+  const bool emulated = program_command(encoder).size() > 1;
   for (bool orphaned : {false, true}) {
+    if (orphaned && emulated)
+      continue;
     terminal_child child = start_on_terminal({}, image, {.own_session = orphaned});
     ASSERT_TRUE(comes_true([&] { return !processes_output(child.slave); })) << orphaned;
     ASSERT_TRUE(blocked_writing(child)) << orphaned;
