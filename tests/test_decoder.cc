@@ -118,7 +118,7 @@ TEST(Bitgraph2pbm, MalformedStreams) {
       {"too many after a line feed, then the end", "\33P:3;16;1s\n0\n0",
        bg_error::too_many_words, 13},
       {"too many in a long row, then the end", "\33P:3;1600;1s\n" + std::string(101, '0'),
-       bg_error::too_many_words, 114},
+       bg_error::too_many_words, 113},
       {"bit past the row", "\33P:3;15;2s\n0!\33\\\n", bg_error::bit_past_row, 12},
       {"ESC not terminator", "\33P:3;16;1s\n0\33x", bg_error::bad_terminator, 13},
       {"ends before terminator", "\33P:3;16;2s\n0", bg_error::ended_early, 12},
