@@ -1,6 +1,6 @@
 // bitgraph2pbm as a program: round trips through pbm2bitgraph, its messages,
-// several streams, --info, --help and --version. The decoder's in-process
-// tests are in test_decoder.cc.
+// several streams, --info (--help and --version are in test_program.cc). The decoder's
+// in-process tests are in test_decoder.cc.
 #include "convert_in_process.h"
 #include "reference.h"
 #include "run_program.h"
@@ -435,14 +435,6 @@ TEST(Bitgraph2pbm, InfoOnAFailingStreamSaysWhatWasRead) {
     EXPECT_EQ(run.out, c.out) << c.what;
     EXPECT_EQ(run.err, c.err) << c.what;
   }
-}
-
-TEST(Bitgraph2pbm, HelpAndVersion) {
-  program_run help = run_program(decoder, {"--help"}, "");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Usage: bitgraph2pbm"), std::string::npos);
-  program_run version = run_program(decoder, {"--version"}, "");
-  EXPECT_EQ(version.out, "bitgraph2pbm " PROJECT_VERSION "\n");
 }
 
 } // namespace

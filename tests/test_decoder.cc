@@ -113,6 +113,12 @@ TEST(Bitgraph2pbm, MalformedStreams) {
       {"too many words", "\33P:3;16;1s\n00\33\\\n", bg_error::too_many_words, 12},
       {"too many after a line feed", "\33P:3;16;1s\n0\n0\33\\\n",
        bg_error::too_many_words, 13},
+      // the input ends right after the word too many
+      {"too many, then the end", "\33P:3;16;1s\n00", bg_error::too_many_words, 12},
+      {"too many after a line feed, then the end", "\33P:3;16;1s\n0\n0",
+       bg_error::too_many_words, 13},
+      {"too many in a long row, then the end", "\33P:3;1600;1s\n" + std::string(101, '0'),
+       bg_error::too_many_words, 113},
       {"bit past the row", "\33P:3;15;2s\n0!\33\\\n", bg_error::bit_past_row, 12},
       {"ESC not terminator", "\33P:3;16;1s\n0\33x", bg_error::bad_terminator, 13},
       {"ends before terminator", "\33P:3;16;2s\n0", bg_error::ended_early, 12},
@@ -123,6 +129,63 @@ TEST(Bitgraph2pbm, MalformedStreams) {
     EXPECT_FALSE(d.ok) << c.what;
     EXPECT_EQ(d.failure.error, c.error) << c.what;
     EXPECT_EQ(d.failure.offset, c.offset) << c.what;
+  }
+}
+
+// The header's numbers at the ends of the signed 32-bit range, and
+// negative sizes: accepted, or the message.
+TEST(Bitgraph2pbm, HeaderNumbersAtTheirBounds) {
+  const struct {
+    std::string stream;
+    std::string message; // empty: decoded
+  } cases[] = {
+      {"\33P:-2147483648;0;1s\n\33\\\n", ""},
+      {"\33:-2147483648;2147483647m\33P:2147483647;0;0s\n\33\\\n", ""},
+      {"\33P:3;-2147483648;1s\n", "byte 5: the width must not be negative (-2147483648)"},
+      {"\33P:3;0;-2147483648s\n",
+       "byte 7: the height must not be negative (-2147483648)"},
+      {"\33P:3;-1;-2s\n", "byte 5: the width must not be negative (-1)"},
+      {"\33P:3;-2147483649;1s\n", "byte 5: number past the signed 32-bit range"},
+  };
+  for (const auto &c : cases) {
+    decoding d = decode_in_process(c.stream, decode_output::raw);
+    char text[256] = "";
+    if (!d.ok)
+      bg_describe(d.failure, text, sizeof text);
+    EXPECT_EQ(d.ok, c.message.empty()) << c.stream;
+    EXPECT_EQ(text, c.message) << c.stream;
+  }
+}
+
+// A line feed just before an early terminator is the error, and its line
+// does not count as ended: the line feeds and the longest line are those
+// before it, in the word-by-word reader and after a run of the block reader.
+TEST(Bitgraph2pbm, LineFeedBeforeAnEarlyTerminator) {
+  const struct {
+    std::string stream;
+    long long offset;
+    long long line_feeds;
+    long long longest;
+  } cases[] = {
+      {"\33P:3;32;1s\n0\n\33\\\n", 12, 0, 1},
+      {"\33P:3;48;1s\n0\n0\n\33\\\n", 14, 1, 1},
+      {"\33P:3;1600;1s\n" + std::string(50, '0') + "\n\33\\\n", 63, 0, 50},
+  };
+  static bg_reader reader;
+  for (const auto &c : cases) {
+    std::FILE *in = open_bytes(c.stream);
+    bg_open(&reader, in);
+    reader.count_lines = true;
+    bg_header header;
+    bg_failure failure;
+    ASSERT_TRUE(bg_read_header(&reader, &header, &failure));
+    std::vector<std::uint16_t> words(static_cast<std::size_t>(reader.words_needed));
+    EXPECT_FALSE(bg_read_words(&reader, words.data(), words.size(), &failure));
+    std::fclose(in);
+    EXPECT_EQ(failure.error, bg_error::stray_line_feed) << c.stream;
+    EXPECT_EQ(failure.offset, c.offset) << c.stream;
+    EXPECT_EQ(reader.line_feeds, c.line_feeds) << c.stream;
+    EXPECT_EQ(bg_longest_line(&reader, &failure), c.longest) << c.stream;
   }
 }
 

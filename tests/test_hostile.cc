@@ -1,8 +1,11 @@
 // Hostile and awkward input through the built program: every refusal is
 // exactly one message line and status 1, with no sanitizer report; slow
-// input pipes convert as files do; a reader that goes away ends the run.
+// input pipes convert as files do; input that cannot be read and output
+// that cannot be written get the right message; a reader that goes away
+// ends the run.
 #include "convert_in_process.h"
 #include "reference.h"
+#include "run/out_stream.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -173,10 +177,88 @@ TEST(Hostile, ReaderThatStopsEarlyEndsTheRun) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE);
 }
 
-// Every seed and every input the fuzzers found, replayed through both
-// directions: refusals must carry an error, nothing may fault, and the built
-// programs must write exactly what the in-process runs that the fuzzers use
-// write, so that the two cannot drift apart.
+// Runs the command words under /bin/sh after the shell's setup words.
+program_run run_in_shell(const std::string &setup, const std::string &path,
+                         const std::vector<std::string> &args, const std::string &input) {
+  std::vector<std::string> words = {"-c", setup + "\nexec \"$@\"", "sh"};
+  for (const auto &word : program_command(path, args))
+    words.push_back(word);
+  return run_program("/bin/sh", words, input);
+}
+
+// Standard input that cannot be read: the system's error, not an empty input.
+TEST(Hostile, InputThatCannotBeRead) {
+  const struct {
+    const std::string &program;
+    std::string err;
+  } cases[] = {
+      {program, "pbm2bitgraph: read error: Is a directory\n"},
+      {decoder, "bitgraph2pbm: byte 0: read error: Is a directory\n"},
+  };
+  for (const auto &c : cases) {
+    program_run run = run_in_shell("exec < /", c.program, {}, "");
+    EXPECT_EQ(run.status, 1) << c.program;
+    EXPECT_EQ(run.out, "") << c.program;
+    EXPECT_EQ(run.err, c.err) << c.program;
+  }
+}
+
+// Output that cannot be written, and input that ends early: the one message
+// is of whichever came first. White rows of width 8 take one byte each, and
+// the first 64672 of them end exactly at the end of the full output buffer,
+// not yet written; the input ends in the next row. A failure there closes
+// the graphics string in a buffer that is full, and the failed write on the
+// way must not bring a message of its own.
+TEST(Hostile, FailedWriteAndEarlyEndAtAFullBuffer) {
+  const int at_full = 64672;
+  ASSERT_EQ(
+      reference_stream({8, at_full, std::vector<unsigned char>(8 * at_full)}, {}).size(),
+      out_capacity + 3); // what the header and rows take, and the terminator
+  const struct {
+    int rows;
+    std::string err;
+  } cases[] = {
+      {at_full - 1, "pbm2bitgraph: row 64672 of 70000: input ended early\n"},
+      {at_full, "pbm2bitgraph: row 64673 of 70000: input ended early\n"},
+      {at_full + 1, "pbm2bitgraph: cannot write to standard output: No space left on "
+                    "device\n"},
+  };
+  for (const auto &c : cases) {
+    const std::string input =
+        "P4 8 70000\n" + std::string(static_cast<std::size_t>(c.rows), '\0');
+    program_run run = run_program(program, {}, input, "/dev/full");
+    EXPECT_EQ(run.status, 1) << c.rows;
+    EXPECT_EQ(run.err, c.err) << c.rows;
+  }
+}
+
+// A zero-width image of the most rows has no pixel to read or write: both
+// programs end at once. Not a speed check: a second of processor time, which
+// the billions of rows would take many times over.
+TEST(Hostile, ZeroWidthOfTheMostRowsEndsAtOnce) {
+  const struct {
+    const std::string &program;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+  } cases[] = {
+      {program, {}, "P4 0 2147483647\n", "\33P:3;0;2147483647s\n\33\\\n"},
+      {program, {}, "P1 0 2147483647", "\33P:3;0;2147483647s\n\33\\\n"},
+      {decoder, {}, "\33P:3;0;2147483647s\n\33\\\n", "P4\n0 2147483647\n"},
+      {decoder, {"--plain"}, "\33P:3;0;2147483647s\n\33\\\n", "P1\n0 2147483647\n"},
+  };
+  for (const auto &c : cases) {
+    program_run run = run_in_shell("ulimit -t 1", c.program, c.args, c.input);
+    EXPECT_EQ(run.status, 0) << c.input;
+    EXPECT_EQ(run.out, c.out) << c.input;
+    EXPECT_EQ(run.err, "") << c.input;
+  }
+}
+
+// Every file of the fuzzers' corpora and regressions, each given whole as
+// the input of both programs (with no arguments) and of their in-process
+// runs: the same exit status and the same standard output, and a refusal
+// in process names its error.
 TEST(Hostile, FuzzCorpusReplays) {
   int replayed = 0;
   for (const auto &dir : {FUZZ_DIR "/corpus/fuzz_convert", FUZZ_DIR "/corpus/fuzz_reader",

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -28,9 +33,9 @@ struct read_result {
   int next_byte = EOF; // what the stream holds after the image
 };
 
-read_result read_image(const std::string &bytes) {
+// Reads the image and closes the stream.
+read_result read_from(std::FILE *in) {
   read_result result;
-  std::FILE *in = open_file_of(bytes);
   if (!pbm_read_header(in, &result.header, &result.failure)) {
     std::fclose(in);
     return result;
@@ -50,6 +55,10 @@ read_result read_image(const std::string &bytes) {
   result.next_byte = std::fgetc(in);
   std::fclose(in);
   return result;
+}
+
+read_result read_image(const std::string &bytes) {
+  return read_from(open_file_of(bytes));
 }
 
 std::vector<unsigned char> px(const std::string &digits) {
@@ -76,6 +85,10 @@ TEST(PbmRead, AcceptedForms) {
        pbm_raw_format, "00100000"},
       {"raw CR separator, then a raster that starts with LF", "P4 8 2\r\x0A\xFF"s, 8, 2,
        pbm_raw_format, "0000101011111111"},
+      // A comment runs to its line feed: a CR in it ends nothing.
+      {"comment holding CR", "P1 # 9 9\r 9\n2 1 01"s, 2, 1, pbm_plain_format, "01"},
+      {"raw comment after the height holding CR", "P4 8 1#\r\xFF\n\x0F"s, 8, 1,
+       pbm_raw_format, "00001111"},
       {"raw leading zeros", "P4 0008 01\n\x0F"s, 8, 1, pbm_raw_format, "00001111"},
       {"raw zero height", "P4 5 0\n"s, 5, 0, pbm_raw_format, ""},
       {"raw zero height at end of input", "P4 5 0"s, 5, 0, pbm_raw_format, ""},
@@ -196,6 +209,30 @@ TEST(PbmRead, Refusals) {
     }
   }
 }
+
+#if !defined(_WIN32)
+// The bytes, then a read error where the input would go on: a pipe that is
+// empty, not at its end, and does not wait gives EAGAIN. Wherever the header
+// stands, the error is reported, never taken for the end of the input; a
+// zero-width image has no row to read that would find it later.
+TEST(PbmRead, ReadErrorInTheHeader) {
+  const std::string cases[] = {
+      "", "P", "P4", "P4 #c", "P4 8", "P4 8 ", "P4 8 1", "P1 0 5", "P4 0 5", "P4 0 5#c",
+  };
+  for (const auto &bytes : cases) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    read_result r = read_from(fdopen(fds[0], "rb"));
+    close(fds[1]);
+    EXPECT_FALSE(r.ok) << bytes;
+    EXPECT_EQ(r.failure.error, pbm_error::read_error) << bytes;
+    EXPECT_EQ(r.failure.system_error, EAGAIN) << bytes;
+  }
+}
+#endif
 
 TEST(PbmRead, Messages) {
   const struct {

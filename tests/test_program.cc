@@ -112,20 +112,32 @@ TEST(Program, CommandLineTable) {
   }
 }
 
+// --help and --version of both programs, also after another argument: the
+// text on standard output, nothing on standard error, status 0.
 TEST(Program, HelpAndVersion) {
-  program_run help = convert("", {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Usage: pbm2bitgraph"), std::string::npos);
-  EXPECT_EQ(help.err, "");
-
-  program_run version = convert("", {"1", "--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "pbm2bitgraph " PROJECT_VERSION "\n");
-
-  // Not the whole argument: a number like any other (leading number 0).
-  program_run not_help = convert("P1 1 1 0", {"--helpme"});
-  EXPECT_EQ(not_help.status, 0);
-  EXPECT_EQ(not_help.out, "\33P:0;1;1s\n0\33\\\n");
+  const std::string decoder = BITGRAPH2PBM_PATH;
+  const struct {
+    const std::string &program;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    bool whole; // the whole output, not only its start
+  } cases[] = {
+      {program, {"--help"}, "", "Usage: pbm2bitgraph", false},
+      {program, {"1", "--version"}, "", "pbm2bitgraph " PROJECT_VERSION "\n", true},
+      // Not the whole argument: a number like any other (leading number 0).
+      {program, {"--helpme"}, "P1 1 1 0", "\33P:0;1;1s\n0\33\\\n", true},
+      {decoder, {"--help"}, "", "Usage: bitgraph2pbm", false},
+      {decoder, {"--version"}, "", "bitgraph2pbm " PROJECT_VERSION "\n", true},
+      {decoder, {"--plain", "--help"}, "", "Usage: bitgraph2pbm", false},
+  };
+  for (const auto &c : cases) {
+    program_run run = run_program(c.program, c.args, c.input);
+    EXPECT_EQ(run.status, 0) << c.program << " " << c.args[0];
+    EXPECT_EQ(c.whole ? run.out : run.out.substr(0, c.out.size()), c.out)
+        << c.program << " " << c.args[0];
+    EXPECT_EQ(run.err, "") << c.program << " " << c.args[0];
+  }
 }
 
 TEST(Program, RandomImagesEveryFormAndArguments) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -130,109 +131,77 @@ TEST(WordEncoder, MixedWordsNeverPassTheLongestLine) {
 
 namespace {
 
-// Each path's characters, put a line at a time, must give the bytes of one
-// put_word per word, from any column and across line feeds.
-TEST(WordEncoder, BatchedWordsEqualSingleWords) {
-  std::mt19937 random(9);
-  for (int start = 0; start <= 78; ++start) {
-    std::vector<std::uint16_t> words(1 + random() % 300);
-    for (auto &w : words) {
-      switch (random() % 3) {
-      case 0:
-        w = random() & 0xF;
-        break;
-      case 1:
-        w = random() & 0x3FF;
-        break;
-      default:
-        w = random() & 0xFFFF;
-        break;
-      }
-    }
-    out_discard();
-    column_count = start;
-    for (auto w : words)
-      put_word(w);
-    std::string single = take_output();
-    int single_column = column_count;
-
-    for (vector_path path : all_vector_paths) {
-      const kernel_table *k = kernels_by(path);
-      if (k == nullptr)
-        continue;
-      std::vector<unsigned char> chars(3 * words.size() + encode_slack + line_copy);
-      std::size_t length = encode_words(*k, words.data(), words.size(), chars.data());
-      column_count = start;
-      out_cursor cursor = begin_words();
-      reserve_output(cursor, length + length / bitgraph::wrap_after + 1 + line_copy);
-      put_chars_wrapped(cursor, chars.data(), length);
-      end_words(cursor);
-      EXPECT_EQ(take_output(), single) << k->name << " start " << start;
-      EXPECT_EQ(column_count, single_column) << k->name;
-    }
+// The ways of putting many words at once, each from column_count on: the
+// same bytes and the same column as one put_word per word must come out.
+void put_by_line_pass(const std::vector<std::uint16_t> &words) {
+  std::string chars;
+  for (auto w : words) {
+    std::uint32_t c = bitgraph::word_characters(w);
+    for (unsigned i = 0; i < c >> 24; ++i)
+      chars += static_cast<char>(c >> (8 * i));
   }
+  chars.append(line_copy, '?'); // readable, and never copied out
+  out_cursor cursor = begin_words();
+  put_chars_wrapped(cursor, reinterpret_cast<const unsigned char *>(chars.data()),
+                    chars.size() - line_copy);
+  end_words(cursor);
 }
 
-} // namespace
+void put_by_kernels(const kernel_table &k, const std::vector<std::uint16_t> &words) {
+  std::vector<unsigned char> chars(3 * words.size() + encode_slack + line_copy);
+  std::size_t length = encode_words(k, words.data(), words.size(), chars.data());
+  out_cursor cursor = begin_words();
+  reserve_output(cursor, length + length / bitgraph::wrap_after + 1 + line_copy);
+  put_chars_wrapped(cursor, chars.data(), length);
+  end_words(cursor);
+}
 
-namespace {
+void put_as_row(const std::vector<std::uint16_t> &words) {
+  std::vector<unsigned char> row;
+  for (auto w : words)
+    for (int bit = 15; bit >= 0; --bit)
+      row.push_back(static_cast<unsigned char>((w >> bit) & 1));
+  put_row(row.data(), static_cast<int>(row.size()));
+}
 
-// The line pass over whole words' characters: from every start column, for
-// words of one, two and three characters and mixes of them (lines that end
-// on each of a word's characters), and for runs shorter than a line.
-TEST(WordEncoder, CharactersPutALineAtATimeEqualSingleWords) {
-  std::mt19937 random(10);
-  const unsigned masks[] = {0xF, 0x3FF, 0xFFFF, 0};
+// From every start column, runs of white words (a scanned page's bulk), of
+// words of one, two and three characters and of mixes of them, long and
+// short, so that lines end on each of a word's characters.
+TEST(WordEncoder, BatchedWordsEqualSingleWords) {
+  struct batch_way {
+    std::string name;
+    std::function<void(const std::vector<std::uint16_t> &)> put;
+  };
+  std::vector<batch_way> ways = {{"line pass", put_by_line_pass}, {"row", put_as_row}};
+  for (vector_path path : all_vector_paths)
+    if (const kernel_table *k = kernels_by(path))
+      ways.push_back(
+          {std::string("kernels ") + k->name,
+           [k](const std::vector<std::uint16_t> &words) { put_by_kernels(*k, words); }});
+  std::mt19937 random(9);
+  const unsigned masks[] = {0x0, 0xF, 0x3FF, 0xFFFF, 0x10000}; // 0x10000: mixed
   for (int start = 0; start <= 78; ++start) {
     for (unsigned mask : masks) {
-      for (std::size_t n : {1u, 5u, 30u, 300u}) {
+      for (std::size_t n : {1u, 2u, 5u, 30u, 75u, 76u, 77u, 200u, 300u, 1000u}) {
         std::vector<std::uint16_t> words(n);
         for (auto &w : words)
-          w = static_cast<std::uint16_t>(random() &
-                                         (mask != 0 ? mask : masks[random() % 3]));
+          w = static_cast<std::uint16_t>(
+              random() & (mask != 0x10000 ? mask : masks[1 + random() % 3]));
         out_discard();
         column_count = start;
         for (auto w : words)
           put_word(w);
-        std::string single = take_output();
-        int single_column = column_count;
-
-        std::string chars;
-        for (auto w : words) {
-          std::uint32_t c = bitgraph::word_characters(w);
-          for (unsigned i = 0; i < c >> 24; ++i)
-            chars += static_cast<char>(c >> (8 * i));
+        const std::string single = take_output();
+        const int single_column = column_count;
+        for (const auto &way : ways) {
+          column_count = start;
+          way.put(words);
+          ASSERT_EQ(take_output(), single)
+              << way.name << " start " << start << " mask " << mask << " n " << n;
+          ASSERT_EQ(column_count, single_column)
+              << way.name << " start " << start << " mask " << mask << " n " << n;
         }
-        chars.append(line_copy, '?'); // readable, and never copied out
-        column_count = start;
-        out_cursor cursor = begin_words();
-        put_chars_wrapped(cursor, reinterpret_cast<const unsigned char *>(chars.data()),
-                          chars.size() - line_copy);
-        end_words(cursor);
-        ASSERT_EQ(take_output(), single) << "start " << start << " n " << n;
-        ASSERT_EQ(column_count, single_column) << "start " << start << " n " << n;
       }
-    }
-  }
-}
-
-// White rows, the bulk of a scanned page, from every column: one '0' per
-// word and the line feeds where single words would put them.
-TEST(WordEncoder, WhiteRunsEqualSingleZeroWords) {
-  for (int start = 0; start <= 78; ++start) {
-    for (std::size_t n : {1u, 2u, 75u, 76u, 77u, 200u, 1000u}) {
-      out_discard();
-      column_count = start;
-      for (std::size_t i = 0; i < n; ++i)
-        put_word(0);
-      std::string single = take_output();
-      int single_column = column_count;
-
-      std::vector<unsigned char> row(16 * n, 0);
-      column_count = start;
-      put_row(row.data(), static_cast<int>(row.size()));
-      EXPECT_EQ(take_output(), single) << "start " << start << " n " << n;
-      EXPECT_EQ(column_count, single_column);
     }
   }
 }

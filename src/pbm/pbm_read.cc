@@ -109,6 +109,8 @@ bool pbm_read_header(std::FILE *in, pbm_header *header, pbm_failure *failure) {
   if (p == EOF)
     return fail_at_end(in, failure, pbm_error::empty_input);
   int kind = read_byte(in);
+  if (kind == EOF && std::ferror(in))
+    return fail_at_end(in, failure, pbm_error::not_pbm);
   if (p != 'P')
     return fail_not_pbm(in, p, kind, failure);
   switch (kind) {
@@ -152,6 +154,10 @@ bool pbm_read_header(std::FILE *in, pbm_header *header, pbm_failure *failure) {
     else
       std::ungetc(next, in);
   }
+  // A read error may have ended the height or a comment after it: no end of
+  // the input, although an image without pixels reads nothing after it.
+  if (std::ferror(in))
+    return fail_at_end(in, failure, pbm_error::read_error);
   return true;
 }
 
