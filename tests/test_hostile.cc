@@ -2,6 +2,7 @@
 // exactly one message line and status 1, with no sanitizer report; slow
 // input pipes convert as files do; a reader that goes away ends the run.
 #include "convert_in_process.h"
+#include "fuzz_input.h"
 #include "reference.h"
 #include "run_program.h"
 
@@ -173,33 +174,68 @@ TEST(Hostile, ReaderThatStopsEarlyEndsTheRun) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE);
 }
 
-// Every seed and every input the fuzzers found, replayed through both
-// directions: refusals must carry an error, nothing may fault, and the built
-// programs must write exactly what the in-process runs that the fuzzers use
-// write, so that the two cannot drift apart.
-TEST(Hostile, FuzzCorpusReplays) {
-  int replayed = 0;
-  for (const auto &dir : {FUZZ_DIR "/corpus/fuzz_convert", FUZZ_DIR "/corpus/fuzz_reader",
-                          FUZZ_DIR "/corpus/fuzz_decoder", FUZZ_DIR "/regressions"}) {
-    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
-      std::string bytes = read_file(entry.path());
-      conversion c = convert_in_process(bytes, {});
-      if (!c.ok) {
-        EXPECT_NE(c.failure.error, pbm_error::none) << entry.path();
-      }
-      program_run converted = run_program(program, {}, bytes);
-      EXPECT_EQ(converted.status, c.ok ? 0 : 1) << entry.path();
-      EXPECT_TRUE(converted.out == c.out) << entry.path();
+// pbm2bitgraph's run in this process (as the fuzzers and the randomized
+// tests make it) and the built program give the same status and bytes.
+void expect_same_conversion(const std::string &image, const std::vector<std::string> &args,
+                            const std::string &what) {
+  program_run in_process = convert_in_process(image, args);
+  program_run built = run_program(program, args, image);
+  EXPECT_EQ(in_process.status, built.status) << what;
+  EXPECT_TRUE(in_process.out == built.out) << what;
+  EXPECT_EQ(in_process.err, built.err) << what;
+}
 
-      decoding d = decode_in_process(bytes, decode_output::raw);
-      if (!d.ok) {
-        EXPECT_NE(d.failure.error, bg_error::none) << entry.path();
-      }
-      program_run decoded = run_program(decoder, {}, bytes);
-      EXPECT_EQ(decoded.status, d.ok ? 0 : 1) << entry.path();
-      EXPECT_TRUE(decoded.out == d.out) << entry.path();
+void expect_same_decoding(const std::string &stream, const std::string &what) {
+  decoding d = decode_in_process(stream, decode_output::raw);
+  if (!d.ok) {
+    EXPECT_NE(d.failure.error, bg_error::none) << what;
+  }
+  program_run decoded = run_program(decoder, {}, stream);
+  EXPECT_EQ(decoded.status, d.ok ? 0 : 1) << what;
+  EXPECT_TRUE(decoded.out == d.out) << what;
+}
+
+// Every seed and every input the fuzzers found, replayed in the layout of
+// the target that reads it: nothing may fault, and the built programs must
+// write exactly what the in-process runs that the fuzzers use write, so that
+// the two cannot drift apart. A regression's name starts with its target's
+// (convert-, reader-, decoder-).
+TEST(Hostile, FuzzCorpusReplays) {
+  enum class layout { convert, reader, decoder };
+  auto replay = [](layout target, const std::string &bytes, const std::string &what) {
+    if (target == layout::convert) {
+      fuzz_convert_input input = split_fuzz_convert_input(bytes);
+      expect_same_conversion(input.image, input.args, what);
+    } else if (target == layout::reader) {
+      expect_same_conversion(bytes, {}, what);
+    } else {
+      expect_same_decoding(bytes, what);
+    }
+  };
+  int replayed = 0;
+  const std::pair<const char *, layout> corpora[] = {
+      {FUZZ_DIR "/corpus/fuzz_convert", layout::convert},
+      {FUZZ_DIR "/corpus/fuzz_reader", layout::reader},
+      {FUZZ_DIR "/corpus/fuzz_decoder", layout::decoder}};
+  for (const auto &[dir, target] : corpora) {
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+      replay(target, read_file(entry.path()), entry.path());
       ++replayed;
     }
+  }
+  const std::pair<std::string, layout> prefixes[] = {
+      {"convert-", layout::convert}, {"reader-", layout::reader}, {"decoder-", layout::decoder}};
+  for (const auto &entry : std::filesystem::directory_iterator(FUZZ_DIR "/regressions")) {
+    const std::string name = entry.path().filename();
+    bool known = false;
+    for (const auto &[prefix, target] : prefixes) {
+      if (name.rfind(prefix, 0) == 0) {
+        replay(target, read_file(entry.path()), entry.path());
+        known = true;
+      }
+    }
+    EXPECT_TRUE(known) << name << ": no target named at its start";
+    ++replayed;
   }
   EXPECT_GT(replayed, 30);
 }

@@ -16,8 +16,8 @@
 namespace {
 
 void expect_reference_output(const test_image &image, const std::string &what) {
-  conversion c = convert_in_process(raw_pbm(image), {});
-  ASSERT_TRUE(c.ok) << what;
+  program_run c = convert_in_process(raw_pbm(image), {});
+  ASSERT_EQ(c.status, 0) << what;
   const std::string expected = reference_stream(image, {});
   auto differ =
       std::mismatch(c.out.begin(), c.out.end(), expected.begin(), expected.end());

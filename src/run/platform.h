@@ -35,4 +35,7 @@ long write_some(int fd, const void *data, std::size_t size);
 // isatty(3): whether a file descriptor is a terminal (on Windows, a console).
 bool is_terminal(int fd);
 
+// Whether a stream is on a terminal; a stream in memory is not.
+bool stream_is_terminal(std::FILE *stream);
+
 #endif
