@@ -9,8 +9,8 @@
 // refused input the run must end with status 1 and one line
 // "pbm2bitgraph: ..." on standard error, and output that holds the graphics
 // header must end with the terminator.
-#include "format/bitgraph.h"
 #include "convert_in_process.h"
+#include "format/bitgraph.h"
 #include "fuzz_input.h"
 #include "fuzz_limits.h"
 #include "reference.h"
@@ -94,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (arg == "--help" || arg == "--version") {
       // Answered in place of a conversion (the first one counts).
       check(c.status == 0 && c.err.empty());
-      check(c.out.rfind(arg == "--help" ? "Usage: pbm2bitgraph" : "pbm2bitgraph ", 0) == 0);
+      check(c.out.rfind(arg == "--help" ? "Usage: pbm2bitgraph" : "pbm2bitgraph ", 0) ==
+            0);
       return 0;
     }
   }

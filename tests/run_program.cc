@@ -44,8 +44,9 @@ static int temp_file(std::string *path) {
   return fd;
 }
 
-program_run run_program_on(const std::string &program, const std::vector<std::string> &args,
-                           int in_fd, const char *stdout_path, void (*in_child)()) {
+program_run run_program_on(const std::string &program,
+                           const std::vector<std::string> &args, int in_fd,
+                           const char *stdout_path, void (*in_child)()) {
   std::string out_path, err_path;
   int out_fd = stdout_path ? open(stdout_path, O_WRONLY) : temp_file(&out_path);
   int err_fd = temp_file(&err_path);

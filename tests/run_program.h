@@ -22,8 +22,9 @@ program_run run_program(const std::string &program, const std::vector<std::strin
 // The same with standard input on the descriptor in_fd (a pipe, say), and
 // in_child, when given, called in the child before the program starts (to
 // set a limit, say).
-program_run run_program_on(const std::string &program, const std::vector<std::string> &args,
-                           int in_fd, const char *stdout_path = nullptr,
+program_run run_program_on(const std::string &program,
+                           const std::vector<std::string> &args, int in_fd,
+                           const char *stdout_path = nullptr,
                            void (*in_child)() = nullptr);
 
 // The words that start a built program with its arguments: in a cross build

@@ -176,13 +176,15 @@ TEST(Hostile, ReaderThatStopsEarlyEndsTheRun) {
 
 // pbm2bitgraph's run in this process (as the fuzzers and the randomized
 // tests make it) and the built program give the same status and bytes.
-void expect_same_conversion(const std::string &image, const std::vector<std::string> &args,
-                            const std::string &what) {
+// Returns the program's status.
+int expect_same_conversion(const std::string &image, const std::vector<std::string> &args,
+                           const std::string &what) {
   program_run in_process = convert_in_process(image, args);
   program_run built = run_program(program, args, image);
   EXPECT_EQ(in_process.status, built.status) << what;
   EXPECT_TRUE(in_process.out == built.out) << what;
   EXPECT_EQ(in_process.err, built.err) << what;
+  return built.status;
 }
 
 void expect_same_decoding(const std::string &stream, const std::string &what) {
@@ -202,10 +204,11 @@ void expect_same_decoding(const std::string &stream, const std::string &what) {
 // (convert-, reader-, decoder-).
 TEST(Hostile, FuzzCorpusReplays) {
   enum class layout { convert, reader, decoder };
-  auto replay = [](layout target, const std::string &bytes, const std::string &what) {
+  int converted_seeds = 0; // a wrong layout would refuse each at its first byte
+  auto replay = [&](layout target, const std::string &bytes, const std::string &what) {
     if (target == layout::convert) {
       fuzz_convert_input input = split_fuzz_convert_input(bytes);
-      expect_same_conversion(input.image, input.args, what);
+      converted_seeds += expect_same_conversion(input.image, input.args, what) == 0;
     } else if (target == layout::reader) {
       expect_same_conversion(bytes, {}, what);
     } else {
@@ -223,8 +226,9 @@ TEST(Hostile, FuzzCorpusReplays) {
       ++replayed;
     }
   }
-  const std::pair<std::string, layout> prefixes[] = {
-      {"convert-", layout::convert}, {"reader-", layout::reader}, {"decoder-", layout::decoder}};
+  const std::pair<std::string, layout> prefixes[] = {{"convert-", layout::convert},
+                                                     {"reader-", layout::reader},
+                                                     {"decoder-", layout::decoder}};
   for (const auto &entry : std::filesystem::directory_iterator(FUZZ_DIR "/regressions")) {
     const std::string name = entry.path().filename();
     bool known = false;
@@ -238,6 +242,7 @@ TEST(Hostile, FuzzCorpusReplays) {
     ++replayed;
   }
   EXPECT_GT(replayed, 30);
+  EXPECT_GT(converted_seeds, 0);
 }
 
 } // namespace

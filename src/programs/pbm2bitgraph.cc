@@ -43,7 +43,8 @@ void run_pbm2bitgraph(int argc, char *argv[], std::FILE *image) {
   pbm_init(&argc, argv);
   // An image from a terminal would only come as typed: refused at once,
   // before anything is written, rather than waited for.
-  refuse_terminal_input(image, "image", first_without_leading_number(argc, argv), "image.pbm");
+  refuse_terminal_input(image, "image", first_without_leading_number(argc, argv),
+                        "image.pbm");
 
   command_line line = read_command_line(argc, argv);
   if (line.has_lead_in)
