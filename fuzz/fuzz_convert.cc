@@ -1,17 +1,17 @@
-// The whole conversion in this process, on arbitrary bytes and arguments.
-//
-// Input layout: the first byte's value modulo 6 is the number of arguments;
-// that many NUL-terminated strings follow (a missing NUL ends the argument
-// at the end of the data); the rest is the image.
+// pbm2bitgraph's whole run in this process, on arbitrary bytes and
+// arguments, in the layout of fuzz_input.h.
 //
 // On accepted input the output must be exactly the per-pixel reference's,
 // start with the lead-in (if any) and the graphics header, end with the
 // terminator, hold only line feeds and bytes 0x20-0x7F between them, and no
-// line longer than the encoder allows. On refused input an error must be
-// reported, and output that holds the graphics header must end with the
-// terminator.
-#include "format/bitgraph.h"
+// line longer than the encoder allows; nothing goes to standard error.
+// --help and --version are answered instead, with status 0. On
+// refused input the run must end with status 1 and one line
+// "pbm2bitgraph: ..." on standard error, and output that holds the graphics
+// header must end with the terminator.
 #include "convert_in_process.h"
+#include "format/bitgraph.h"
+#include "fuzz_input.h"
 #include "fuzz_limits.h"
 #include "reference.h"
 
@@ -20,8 +20,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-extern const char program_name[] = "fuzz_convert";
 
 namespace {
 
@@ -46,6 +44,19 @@ test_image pixels_of(const std::string &image) {
   return result;
 }
 
+// Whether the image's header asks for more than fuzzing should spend on
+// (fuzz_limits.h).
+bool too_large(const std::string &image) {
+  std::FILE *in = fmemopen(const_cast<char *>(image.data()), image.size(), "rb");
+  if (in == nullptr)
+    return false;
+  pbm_header header;
+  pbm_failure failure;
+  bool large = pbm_read_header(in, &header, &failure) && fuzz_too_large(header);
+  std::fclose(in);
+  return large;
+}
+
 void check_data(const std::string &out, std::size_t from, std::size_t to) {
   int line = 0;
   for (std::size_t i = from; i < to; ++i) {
@@ -65,34 +76,38 @@ void check_data(const std::string &out, std::size_t from, std::size_t to) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   if (size == 0)
     return 0;
-  std::string bytes(reinterpret_cast<const char *>(data), size);
-  std::size_t pos = 1;
-  std::vector<std::string> args;
-  for (int n = data[0] % 6; n > 0 && pos <= bytes.size(); --n) {
-    std::size_t end = bytes.find('\0', pos);
-    if (end == std::string::npos)
-      end = bytes.size();
-    args.push_back(bytes.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  std::string image = pos < bytes.size() ? bytes.substr(pos) : std::string();
-
-  conversion c = convert_in_process(image, args, fuzz_too_large);
-  if (c.skipped)
+  fuzz_convert_input input =
+      split_fuzz_convert_input(std::string(reinterpret_cast<const char *>(data), size));
+  const std::string &image = input.image;
+  const std::vector<std::string> &args = input.args;
+  if (too_large(image))
     return 0;
+
+  program_run c = convert_in_process(image, args);
   const std::string terminator = "\33\\\n";
   auto ends_with_terminator = [&] {
     return c.out.size() >= terminator.size() &&
            c.out.compare(c.out.size() - terminator.size(), terminator.size(),
                          terminator) == 0;
   };
+  for (const std::string &arg : args) {
+    if (arg == "--help" || arg == "--version") {
+      // Answered in place of a conversion (the first one counts).
+      check(c.status == 0 && c.err.empty());
+      check(c.out.rfind(arg == "--help" ? "Usage: pbm2bitgraph" : "pbm2bitgraph ", 0) ==
+            0);
+      return 0;
+    }
+  }
   std::size_t header = c.out.find("\33P:");
-  if (!c.ok) {
-    check(c.failure.error != pbm_error::none);
+  if (c.status != 0) {
+    check(c.status == 1);
+    check(c.err.rfind("pbm2bitgraph: ", 0) == 0 && c.err.find('\n') == c.err.size() - 1);
     // A refusal after the graphics header still closes the graphics string.
     check(header == std::string::npos || ends_with_terminator());
     return 0;
   }
+  check(c.err.empty());
   check(c.out == reference_stream(pixels_of(image), args));
   check(header == 0 ||
         (c.out[0] == '\33' && c.out[1] == ':' && c.out[header - 1] == 'm'));

@@ -1,22 +1,19 @@
-// The stream decoder over arbitrary bytes, library code alone. Every input
-// is decoded or refused with an error, never a fault, and the same either
-// way whether the data lines are counted or not. Each accepted stream (an
-// input may hold several) gives its header's rows, each of its words with no
-// bit set past the row's end; encoded again (lead-ins, header, rows,
-// terminator) and decoded again, it comes back unchanged.
+// The stream decoder over arbitrary bytes. Every input is decoded or
+// refused with an error, never a fault, and the same either way whether the
+// data lines are counted or not. Each accepted stream (an input may hold
+// several) gives its header's rows, each of its words with no bit set past
+// the row's end; converted again by pbm2bitgraph's own run (its header code
+// and its last lead-in as arguments) and decoded again, it comes back
+// unchanged.
 #include "bitgraph/decode_image.h"
-#include "bitgraph/frame.h"
-#include "bitgraph/row_encode.h"
-#include "bitgraph/word_encoder.h"
 #include "byte_streams.h"
-#include "run/out_stream.h"
+#include "convert_in_process.h"
+#include "reference.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-extern const char program_name[] = "fuzz_decoder";
 
 namespace {
 
@@ -64,15 +61,15 @@ struct collector {
   void end_row() { ++images.back().rows_ended; }
 };
 
-struct decoding {
+struct decoded {
   bool ok = false;
   collector got;
   bg_failure failure;
 };
 
-decoding decode(const std::string &stream, bool count_lines) {
+decoded decode(const std::string &stream, bool count_lines) {
   static bg_reader reader;
-  decoding d;
+  decoded d;
   std::FILE *in = open_bytes(stream);
   bg_open(&reader, in);
   reader.count_lines = count_lines;
@@ -84,40 +81,34 @@ decoding decode(const std::string &stream, bool count_lines) {
   return d;
 }
 
-// The image's rows as one byte per pixel, encoded as the converter does.
-std::string encode(const image &im) {
-  std::FILE *out = open_scratch();
-  out_discard();
-  out_redirect(file_descriptor(out));
-  for (auto [a, b] : im.lead_ins)
-    put_lead_in(a, b);
-  column_count = 0;
-  put_graphics_header(im.header.code, im.header.cols, im.header.rows);
+// The image as pbm2bitgraph converts it: its pixels as raw PBM, its header
+// code and its last lead-in as arguments.
+std::string convert(const image &im) {
   const int cols = im.header.cols;
   const std::size_t per_row = (static_cast<std::size_t>(cols) + 15) / 16;
-  std::vector<unsigned char> row(static_cast<std::size_t>(cols));
-  for (int r = 0; cols > 0 && r < im.header.rows; ++r) {
+  test_image pixels{cols, im.header.rows, {}};
+  for (int r = 0; cols > 0 && r < im.header.rows; ++r)
     for (int c = 0; c < cols; ++c) {
       unsigned w = im.words[static_cast<std::size_t>(r) * per_row +
                             static_cast<std::size_t>(c / 16)];
-      row[static_cast<std::size_t>(c)] = (w >> (15 - c % 16)) & 1;
+      pixels.pixels.push_back((w >> (15 - c % 16)) & 1);
     }
-    put_row(row.data(), cols);
+  std::vector<std::string> args{std::to_string(im.header.code)};
+  if (!im.lead_ins.empty()) {
+    args.push_back(std::to_string(im.lead_ins.back().first));
+    args.push_back(std::to_string(im.lead_ins.back().second));
   }
-  put_terminator();
-  out_finish();
-  std::string bytes = read_back(out);
-  out_redirect(1);
-  std::fclose(out);
-  return bytes;
+  program_run run = convert_in_process(raw_pbm(pixels), args);
+  check(run.status == 0 && run.err.empty());
+  return run.out;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   std::string stream(reinterpret_cast<const char *>(data), size);
-  decoding plain = decode(stream, false);
-  decoding counted = decode(stream, true);
+  decoded plain = decode(stream, false);
+  decoded counted = decode(stream, true);
   check(plain.ok == counted.ok);
   if (!plain.ok) {
     check(plain.failure.error != bg_error::none);
@@ -135,13 +126,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     long long per_row = (static_cast<long long>(h.cols) + 15) / 16;
     check(im.rows_ended == (per_row > 0 ? h.rows : 0));
     check(static_cast<long long>(im.words.size()) == per_row * im.rows_ended);
-    // Encoded again and decoded again: the same image (only for images of
+    // Converted again and decoded again: the same image (only for images of
     // modest size; a zero-width image of any height costs nothing).
     if (static_cast<long long>(h.cols) * h.rows <= (1 << 20)) {
-      decoding again = decode(encode(im), true);
+      decoded again = decode(convert(im), true);
       check(again.ok && again.got.images.size() == 1);
       const image &back = again.got.images[0];
-      check(back.lead_ins == im.lead_ins && back.words == im.words);
+      std::vector<std::pair<int, int>> last_lead_in;
+      if (!im.lead_ins.empty())
+        last_lead_in.push_back(im.lead_ins.back());
+      check(back.lead_ins == last_lead_in && back.words == im.words);
       check(back.header.code == h.code && back.header.cols == h.cols &&
             back.header.rows == h.rows);
     }

@@ -1,48 +1,22 @@
 #include "convert_in_process.h"
 
-#include "bitgraph/frame.h"
-#include "bitgraph/row_encode.h"
-#include "bitgraph/word_batch.h"
 #include "byte_streams.h"
-#include "kernels/kernels.h"
-#include "programs/command_line.h"
 #include "programs/decode_streams.h"
+#include "programs/pbm2bitgraph.h"
+#include "run/fail.h"
+#include "run/message.h"
 #include "run/out_stream.h"
 
 #include <cstdio>
 
-static bool convert(std::FILE *in, const std::vector<std::string> &args,
-                    bool (*refuse)(const pbm_header &), conversion *result) {
-  pbm_failure *failure = &result->failure;
-  std::vector<char *> argv{const_cast<char *>("pbm2bitgraph")};
-  for (const auto &arg : args)
-    argv.push_back(const_cast<char *>(arg.c_str()));
-  argv.push_back(nullptr);
-  command_line line = read_command_line(static_cast<int>(argv.size()) - 1, argv.data());
-  if (line.has_lead_in)
-    put_lead_in(line.lead_in[0], line.lead_in[1]);
+// How a run ends in this process: thrown back to convert_in_process.
+struct run_ended {
+  int status;
+  std::string err;
+};
 
-  column_count = 0;
-  pbm_header header;
-  if (!pbm_read_header(in, &header, failure))
-    return false;
-  if (refuse != nullptr && refuse(header)) {
-    result->skipped = true;
-    return false;
-  }
-  put_graphics_header(line.header_code, header.cols, header.rows);
-  std::vector<unsigned char> row(pbm_row_buffer_size(header.cols));
-  for (int r = 0; header.cols > 0 && r < header.rows; ++r) {
-    failure->row = r + 1;
-    failure->rows = header.rows;
-    if (!pbm_read_row(in, row.data(), header.cols, header.format, failure)) {
-      put_terminator(); // as the program closes the graphics string
-      return false;
-    }
-    put_row(row.data(), header.cols);
-  }
-  put_terminator();
-  return true;
+[[noreturn]] static void end_here(int status, const char *err) {
+  throw run_ended{status, err != nullptr ? err : ""};
 }
 
 // Runs work with the output stream captured and the input read from bytes.
@@ -70,11 +44,34 @@ decoding decode_in_process(const std::string &stream, decode_output output) {
   return result;
 }
 
-conversion convert_in_process(const std::string &input,
-                              const std::vector<std::string> &args,
-                              bool (*refuse)(const pbm_header &)) {
-  conversion result;
-  result.out = capture(
-      input, [&](std::FILE *in) { result.ok = convert(in, args, refuse, &result); });
-  return result;
+std::vector<char *> argument_vector(std::vector<std::string> &words) {
+  std::vector<char *> argv;
+  for (auto &word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+program_run convert_in_process(const std::string &input,
+                               const std::vector<std::string> &args) {
+  std::vector<std::string> words{"pbm2bitgraph"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char *> argv = argument_vector(words);
+
+  program_run run;
+  run.out = capture(input, [&](std::FILE *in) {
+    // What a run registers to close its graphics string ends with it.
+    fail_closes_output_with(nullptr, 0);
+    set_run_end(end_here);
+    try {
+      run_pbm2bitgraph(static_cast<int>(words.size()), argv.data(), in);
+      run.status = 0;
+    } catch (const run_ended &end) {
+      run.status = end.status;
+      run.err = end.err;
+    }
+    set_run_end(nullptr);
+    fail_closes_output_with(nullptr, 0);
+  });
+  return run;
 }

@@ -1,28 +1,26 @@
-// The whole conversion in this process: the converter's steps, with the
-// parsing core of the PBM layer in place of the operations that end the
-// process on an error. Used by the randomized tests and the fuzzers.
+// The programs' work in this process: pbm2bitgraph's own run
+// (programs/pbm2bitgraph.h), refusals included, and bitgraph2pbm's loop over
+// its streams. Used by the randomized tests and the fuzzers.
 #ifndef CONVERT_IN_PROCESS_H
 #define CONVERT_IN_PROCESS_H
 
 #include "bitgraph/decode.h"
-#include "pbm/pbm_read.h"
 #include "programs/pbm_writer.h"
+#include "run_program.h"
 
 #include <string>
 #include <vector>
 
-struct conversion {
-  bool ok = false;
-  bool skipped = false; // refused by the caller's limit, not by the reader
-  std::string out;      // everything written, up to the failure when not ok
-  pbm_failure failure;
-};
+// The argument vector a program gets for these words (its name first):
+// pointers into words, then a null.
+std::vector<char *> argument_vector(std::vector<std::string> &words);
 
-// Stops after the header, with skipped set, when refuse(header) says so (the
-// fuzzers skip giant images this way).
-conversion convert_in_process(const std::string &input,
-                              const std::vector<std::string> &args,
-                              bool (*refuse)(const pbm_header &) = nullptr);
+// pbm2bitgraph with these arguments on input: the status, standard output
+// and standard error that the program gives, through its own failure path
+// (a refusal ends the run with a throw in place of the exit, see
+// set_run_end in run/message.h).
+program_run convert_in_process(const std::string &input,
+                               const std::vector<std::string> &args = {});
 
 struct decoding {
   bool ok = false;

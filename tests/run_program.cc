@@ -44,15 +44,12 @@ static int temp_file(std::string *path) {
   return fd;
 }
 
-program_run run_program(const std::string &program, const std::vector<std::string> &args,
-                        const std::string &input, const char *stdout_path) {
-  std::string in_path, out_path, err_path;
-  int in_fd = temp_file(&in_path);
+program_run run_program_on(const std::string &program,
+                           const std::vector<std::string> &args, int in_fd,
+                           const char *stdout_path, void (*in_child)()) {
+  std::string out_path, err_path;
   int out_fd = stdout_path ? open(stdout_path, O_WRONLY) : temp_file(&out_path);
   int err_fd = temp_file(&err_path);
-  if (write(in_fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
-    std::abort();
-  lseek(in_fd, 0, SEEK_SET);
 
   std::vector<std::string> command = program_command(program, args);
   pid_t pid = fork();
@@ -60,11 +57,12 @@ program_run run_program(const std::string &program, const std::vector<std::strin
     dup2(in_fd, 0);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
+    if (in_child != nullptr)
+      in_child();
     exec_command(command);
   }
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
-  close(in_fd);
   close(out_fd);
   close(err_fd);
 
@@ -76,7 +74,19 @@ program_run run_program(const std::string &program, const std::vector<std::strin
     unlink(out_path.c_str());
   }
   run.err = read_file(err_path);
-  unlink(in_path.c_str());
   unlink(err_path.c_str());
+  return run;
+}
+
+program_run run_program(const std::string &program, const std::vector<std::string> &args,
+                        const std::string &input, const char *stdout_path) {
+  std::string in_path;
+  int in_fd = temp_file(&in_path);
+  if (write(in_fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+    std::abort();
+  lseek(in_fd, 0, SEEK_SET);
+  program_run run = run_program_on(program, args, in_fd, stdout_path);
+  close(in_fd);
+  unlink(in_path.c_str());
   return run;
 }

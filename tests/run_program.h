@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+// What a run of a program gives back, in a child process or in this one
+// (convert_in_process.h).
 struct program_run {
   int status = -1; // exit status, or 128 + signal
   std::string out;
@@ -16,6 +18,14 @@ struct program_run {
 // /dev/full); out is then empty.
 program_run run_program(const std::string &program, const std::vector<std::string> &args,
                         const std::string &input, const char *stdout_path = nullptr);
+
+// The same with standard input on the descriptor in_fd (a pipe, say), and
+// in_child, when given, called in the child before the program starts (to
+// set a limit, say).
+program_run run_program_on(const std::string &program,
+                           const std::vector<std::string> &args, int in_fd,
+                           const char *stdout_path = nullptr,
+                           void (*in_child)() = nullptr);
 
 // The words that start a built program with its arguments: in a cross build
 // the emulator's first, as the tests themselves run under it.

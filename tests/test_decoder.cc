@@ -27,8 +27,8 @@ TEST(Bitgraph2pbm, RoundTripsInProcess) {
     test_image image =
         random_image(random, cols, rows, std::vector<int>{0, 5, 50, 100}[random() % 4]);
     const auto &args = arg_sets[static_cast<std::size_t>(cols) % arg_sets.size()];
-    conversion stream = convert_in_process(raw_pbm(image, true), args);
-    ASSERT_TRUE(stream.ok);
+    program_run stream = convert_in_process(raw_pbm(image, true), args);
+    ASSERT_EQ(stream.status, 0);
     decoding raw = decode_in_process(stream.out, decode_output::raw);
     ASSERT_TRUE(raw.ok) << "cols " << cols;
     EXPECT_EQ(raw.out, raw_pbm(image, false)) << "cols " << cols;
@@ -200,9 +200,9 @@ TEST(Bitgraph2pbm, SeveralStreamsRoundTripInProcess) {
       test_image image = random_image(random, static_cast<int>(random() % 70),
                                       static_cast<int>(random() % 6));
       std::string args[] = {"3", std::to_string(i), std::to_string(trial)};
-      conversion stream = convert_in_process(
+      program_run stream = convert_in_process(
           raw_pbm(image, false), std::vector<std::string>(args, args + random() % 4));
-      ASSERT_TRUE(stream.ok);
+      ASSERT_EQ(stream.status, 0);
       if (random() % 2 == 0)
         stream.out.pop_back(); // the line feed after the terminator
       streams += stream.out;

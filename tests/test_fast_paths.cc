@@ -30,8 +30,8 @@ TEST(FastPaths, WholeConversionsMatchTheReference) {
     const std::string inputs[] = {raw_pbm(image, true), raw_pbm(image, false),
                                   plain_pbm(image, static_cast<int>(random() % 4))};
     for (const auto &input : inputs) {
-      conversion c = convert_in_process(input, args);
-      ASSERT_TRUE(c.ok) << "cols " << cols;
+      program_run c = convert_in_process(input, args);
+      ASSERT_EQ(c.status, 0) << "cols " << cols;
       ASSERT_EQ(c.out, expected) << "cols " << cols << " rows " << rows;
     }
   }
@@ -43,8 +43,8 @@ TEST(FastPaths, WholeConversionsMatchTheReference) {
 TEST(FastPaths, OutputSpanningManyBufferFills) {
   std::mt19937 random(8);
   test_image image = random_image(random, 16000, 300);
-  conversion c = convert_in_process(raw_pbm(image, true), {});
-  ASSERT_TRUE(c.ok);
+  program_run c = convert_in_process(raw_pbm(image, true), {});
+  ASSERT_EQ(c.status, 0);
   ASSERT_GT(c.out.size(), 3 * out_capacity);
   std::string expected = reference_stream(image, {});
   auto differ =

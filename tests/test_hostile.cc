@@ -4,6 +4,7 @@
 // that cannot be written get the right message; a reader that goes away
 // ends the run.
 #include "convert_in_process.h"
+#include "fuzz_input.h"
 #include "reference.h"
 #include "run/out_stream.h"
 #include "run_program.h"
@@ -255,35 +256,75 @@ TEST(Hostile, ZeroWidthOfTheMostRowsEndsAtOnce) {
   }
 }
 
-// Every file of the fuzzers' corpora and regressions, each given whole as
-// the input of both programs (with no arguments) and of their in-process
-// runs: the same exit status and the same standard output, and a refusal
-// in process names its error.
-TEST(Hostile, FuzzCorpusReplays) {
-  int replayed = 0;
-  for (const auto &dir : {FUZZ_DIR "/corpus/fuzz_convert", FUZZ_DIR "/corpus/fuzz_reader",
-                          FUZZ_DIR "/corpus/fuzz_decoder", FUZZ_DIR "/regressions"}) {
-    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
-      std::string bytes = read_file(entry.path());
-      conversion c = convert_in_process(bytes, {});
-      if (!c.ok) {
-        EXPECT_NE(c.failure.error, pbm_error::none) << entry.path();
-      }
-      program_run converted = run_program(program, {}, bytes);
-      EXPECT_EQ(converted.status, c.ok ? 0 : 1) << entry.path();
-      EXPECT_TRUE(converted.out == c.out) << entry.path();
+// pbm2bitgraph's run in this process (as the fuzzers and the randomized
+// tests make it) and the built program give the same status and bytes.
+// Returns the program's status.
+int expect_same_conversion(const std::string &image, const std::vector<std::string> &args,
+                           const std::string &what) {
+  program_run in_process = convert_in_process(image, args);
+  program_run built = run_program(program, args, image);
+  EXPECT_EQ(in_process.status, built.status) << what;
+  EXPECT_TRUE(in_process.out == built.out) << what;
+  EXPECT_EQ(in_process.err, built.err) << what;
+  return built.status;
+}
 
-      decoding d = decode_in_process(bytes, decode_output::raw);
-      if (!d.ok) {
-        EXPECT_NE(d.failure.error, bg_error::none) << entry.path();
-      }
-      program_run decoded = run_program(decoder, {}, bytes);
-      EXPECT_EQ(decoded.status, d.ok ? 0 : 1) << entry.path();
-      EXPECT_TRUE(decoded.out == d.out) << entry.path();
+void expect_same_decoding(const std::string &stream, const std::string &what) {
+  decoding d = decode_in_process(stream, decode_output::raw);
+  if (!d.ok) {
+    EXPECT_NE(d.failure.error, bg_error::none) << what;
+  }
+  program_run decoded = run_program(decoder, {}, stream);
+  EXPECT_EQ(decoded.status, d.ok ? 0 : 1) << what;
+  EXPECT_TRUE(decoded.out == d.out) << what;
+}
+
+// Every seed and every input the fuzzers found, replayed in the layout of
+// the target that reads it: nothing may fault, and the built programs must
+// write exactly what the in-process runs that the fuzzers use write, so that
+// the two cannot drift apart. A regression's name starts with its target's
+// (convert-, reader-, decoder-).
+TEST(Hostile, FuzzCorpusReplays) {
+  enum class layout { convert, reader, decoder };
+  int converted_seeds = 0; // a wrong layout would refuse each at its first byte
+  auto replay = [&](layout target, const std::string &bytes, const std::string &what) {
+    if (target == layout::convert) {
+      fuzz_convert_input input = split_fuzz_convert_input(bytes);
+      converted_seeds += expect_same_conversion(input.image, input.args, what) == 0;
+    } else if (target == layout::reader) {
+      expect_same_conversion(bytes, {}, what);
+    } else {
+      expect_same_decoding(bytes, what);
+    }
+  };
+  int replayed = 0;
+  const std::pair<const char *, layout> corpora[] = {
+      {FUZZ_DIR "/corpus/fuzz_convert", layout::convert},
+      {FUZZ_DIR "/corpus/fuzz_reader", layout::reader},
+      {FUZZ_DIR "/corpus/fuzz_decoder", layout::decoder}};
+  for (const auto &[dir, target] : corpora) {
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+      replay(target, read_file(entry.path()), entry.path());
       ++replayed;
     }
   }
+  const std::pair<std::string, layout> prefixes[] = {{"convert-", layout::convert},
+                                                     {"reader-", layout::reader},
+                                                     {"decoder-", layout::decoder}};
+  for (const auto &entry : std::filesystem::directory_iterator(FUZZ_DIR "/regressions")) {
+    const std::string name = entry.path().filename();
+    bool known = false;
+    for (const auto &[prefix, target] : prefixes) {
+      if (name.rfind(prefix, 0) == 0) {
+        replay(target, read_file(entry.path()), entry.path());
+        known = true;
+      }
+    }
+    EXPECT_TRUE(known) << name << ": no target named at its start";
+    ++replayed;
+  }
   EXPECT_GT(replayed, 30);
+  EXPECT_GT(converted_seeds, 0);
 }
 
 } // namespace

@@ -12,18 +12,81 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
 void expect_reference_output(const test_image &image, const std::string &what) {
-  conversion c = convert_in_process(raw_pbm(image), {});
-  ASSERT_TRUE(c.ok) << what;
+  program_run c = convert_in_process(raw_pbm(image), {});
+  ASSERT_EQ(c.status, 0) << what;
   const std::string expected = reference_stream(image, {});
   auto differ =
       std::mismatch(c.out.begin(), c.out.end(), expected.begin(), expected.end());
   ASSERT_TRUE(c.out == expected)
       << what << ": " << c.out.size() << " bytes of " << expected.size()
       << ", first difference at byte " << differ.first - c.out.begin();
+}
+
+// The run's ends in this process, through the program's own failure path:
+// a refusal inside the graphics string closes it before the message, also
+// when the buffer is full at that moment; a refusal before the header
+// closes nothing, even after a run that registered the closing bytes.
+TEST(OutputBuffer, RunsEndAsTheProgramEnds) {
+  using namespace std::string_literals;
+  std::mt19937 random(19);
+  std::string wide_rows = "P4 4000 200\n";
+  for (int i = 0; i < 500 * 150; ++i)
+    wide_rows += static_cast<char>(random());
+  const struct {
+    const char *name;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string out; // the start of it, and its end when the status is 1
+    std::string err;
+  } cases[] = {
+      {"cut short in a row",
+       {},
+       "P4 16 3\n\xFF\xFF"s,
+       1,
+       "\33P:3;16;3s\n!\33\\\n",
+       "pbm2bitgraph: row 2 of 3: input ended early\n"},
+      {"another format, after a refusal inside the string",
+       {},
+       "P2 1 1 1 0",
+       1,
+       "",
+       "pbm2bitgraph: not a PBM image but a graymap (P2): turn it into PBM first (see "
+       "\"From a photo to the screen\" in pbm2bitgraph(1))\n"},
+      {"cut short in the header, after the lead-in",
+       {"1", "2"},
+       "P4 5",
+       1,
+       "\33:1;2m",
+       "pbm2bitgraph: header: bad height: expected decimal digits, found the end of the "
+       "input\n"},
+      {"cut short after the buffer filled",
+       {},
+       wide_rows,
+       1,
+       "\33P:3;4000;200s\n",
+       "pbm2bitgraph: row 151 of 200: input ended early\n"},
+      {"help", {"1", "--help"}, "", 0, "Usage: pbm2bitgraph ", ""},
+  };
+  const std::string terminator = "\33\\\n";
+  for (const auto &c : cases) {
+    program_run run = convert_in_process(c.input, c.args);
+    EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_EQ(run.err, c.err) << c.name;
+    EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << c.name;
+    if (c.status == 1) {
+      bool in_string = run.out.find("\33P") != std::string::npos;
+      EXPECT_EQ(run.out.size() >= 3 && run.out.substr(run.out.size() - 3) == terminator,
+                in_string)
+          << c.name;
+    }
+  }
+  EXPECT_GT(convert_in_process(wide_rows).out.size(), out_capacity);
 }
 
 // Rows of one partial word each: every word goes out on its own, with its

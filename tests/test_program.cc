@@ -10,7 +10,6 @@
 #include <random>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -412,37 +411,6 @@ TEST(Program, HintsForLikelyMistakes) {
   EXPECT_EQ(named.err, "");
 }
 
-// Runs the converter with standard input on in_fd, after limit(), if given,
-// in the child; standard output and error come back through files.
-program_run convert_from(int in_fd, void (*limit)() = nullptr) {
-  char out_name[] = "/tmp/pbm2bitgraph-test-XXXXXX";
-  char err_name[] = "/tmp/pbm2bitgraph-test-XXXXXX";
-  int out_fd = mkstemp(out_name);
-  int err_fd = mkstemp(err_name);
-  std::vector<std::string> command = program_command(program);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in_fd, 0);
-    dup2(out_fd, 1);
-    dup2(err_fd, 2);
-    if (limit != nullptr)
-      limit();
-    exec_command(command);
-  }
-  int wait_status = 0;
-  waitpid(pid, &wait_status, 0);
-  close(out_fd);
-  close(err_fd);
-  program_run run;
-  run.status =
-      WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  run.out = read_file(out_name);
-  run.err = read_file(err_name);
-  unlink(out_name);
-  unlink(err_name);
-  return run;
-}
-
 // Failures that neither the header nor the rows' bytes cause, found after
 // the graphics header by the standard library (a read error) or by the
 // allocation of the row: the string is closed before the message all the
@@ -455,7 +423,7 @@ TEST(Program, ReadErrorAfterTheHeaderClosesTheString) {
   ASSERT_EQ(write(pipe_fds[1], first_row.data(), first_row.size()),
             static_cast<ssize_t>(first_row.size()));
   fcntl(pipe_fds[0], F_SETFL, fcntl(pipe_fds[0], F_GETFL) | O_NONBLOCK);
-  program_run run = convert_from(pipe_fds[0]);
+  program_run run = run_program_on(program, {}, pipe_fds[0]);
   close(pipe_fds[0]);
   close(pipe_fds[1]);
   EXPECT_EQ(run.status, 1);
@@ -476,7 +444,7 @@ TEST(Program, NoMemoryForTheRowClosesTheString) {
   std::fputs("P4 2000000000 1\n", image);
   std::fflush(image);
   lseek(fileno(image), 0, SEEK_SET);
-  program_run run = convert_from(fileno(image), [] {
+  program_run run = run_program_on(program, {}, fileno(image), nullptr, [] {
     rlimit limit{std::size_t{256} << 20, std::size_t{256} << 20};
     setrlimit(RLIMIT_AS, &limit);
   });

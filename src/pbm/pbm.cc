@@ -26,12 +26,6 @@ static char input_buffer[std::size_t{1} << 16];
 // the image's file name (or as an option), which the advice may say.
 static const char *argument_without_number = nullptr;
 
-static pbm_advice *advice = nullptr;
-
-void pbm_set_advice(pbm_advice *program_advice) {
-  advice = program_advice;
-}
-
 void pbm_init(int *argc, char *argv[]) {
   set_binary_mode();
   answer_help_or_version(*argc, argv);
@@ -44,9 +38,8 @@ void pbm_init(int *argc, char *argv[]) {
 [[noreturn]] static void fail_reading(pbm_failure *failure) {
   char text[256];
   pbm_describe(*failure, text, sizeof text);
-  char advised[512] = "";
-  if (advice != nullptr)
-    advice(*failure, argument_without_number, advised, sizeof advised);
+  char advised[512];
+  pbm_program_advice(*failure, argument_without_number, advised, sizeof advised);
   fail("%s%s", text, advised);
 }
 
@@ -64,10 +57,15 @@ void pbm_readpbminit(std::FILE *file, int *cols, int *rows, int *format) {
   next_row = 0;
 }
 
+// The row buffer of the run, kept so that the next run in the same process
+// (a test's) can free it.
+static void *row_buffer = nullptr;
+
 unsigned char *pm_allocrow(int cols, int size) {
   std::size_t bytes =
       pbm_row_buffer_size(cols) * static_cast<std::size_t>(size < 1 ? 1 : size);
-  void *row = std::malloc(bytes);
+  std::free(row_buffer);
+  void *row = row_buffer = std::malloc(bytes);
   if (row == nullptr) {
     pbm_failure failure;
     failure.error = pbm_error::out_of_memory;

@@ -23,9 +23,10 @@
 using pbm_advice = void(const pbm_failure &failure, const char *argument_without_number,
                         char *text, std::size_t size);
 
-// The program's advice, added to the line of every refusal; without it the
-// line says only what was found. Called before pbm_init.
-void pbm_set_advice(pbm_advice *advice);
+// The program's advice, added to the line of every refusal. Each program
+// that reads through these operations defines it, as it defines its name
+// (run/message.h).
+extern pbm_advice *const pbm_program_advice;
 
 // Puts the standard streams in byte mode (see run/platform.h), then handles
 // --help (with the program's usage_text) and --version, each only as the
@@ -35,8 +36,8 @@ void pbm_init(int *argc, char *argv[]);
 // Reads the image header and fills the width, the height and the format.
 void pbm_readpbminit(std::FILE *file, int *cols, int *rows, int *format);
 
-// A row buffer for cols pixels of size bytes each; it is never freed. Called
-// after the graphics header has been written.
+// A row buffer for cols pixels of size bytes each, which lasts until the
+// next call. Called after the graphics header has been written.
 unsigned char *pm_allocrow(int cols, int size);
 
 // Reads the next row: bitrow[0, cols) gets 1 for black, 0 for white.

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-// pbm2bitgraph's advice (see pbm_set_advice in pbm/pbm.h): text gets it
+// pbm2bitgraph's advice (pbm_program_advice in pbm/pbm.h): text gets it
 // with its leading separator, or "" for none.
 void convert_advice(const pbm_failure &failure, const char *argument_without_number,
                     char *text, std::size_t size);

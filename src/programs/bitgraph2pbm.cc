@@ -74,7 +74,7 @@ int main(int argc, char *argv[]) {
   // Input from a terminal would only come as typed: refused at once rather
   // than waited for. Checked last, as the hints above (an argument taken for
   // a file name, raw output to a terminal) already show the input redirected.
-  refuse_terminal_input("stream", nullptr, "image.bg");
+  refuse_terminal_input(stdin, "stream", nullptr, "image.bg");
 
   bg_open(&reader, stdin);
   bg_failure failure;

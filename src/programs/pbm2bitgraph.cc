@@ -1,5 +1,9 @@
 // pbm2bitgraph: one PBM image on standard input, the BitGraph graphics stream
-// that draws it on standard output.
+// that draws it on standard output. The run is here, on the image's stream;
+// main (pbm2bitgraph_main.cc) hands it standard input, and the tests and
+// fuzzers their bytes.
+#include "programs/pbm2bitgraph.h"
+
 #include "bitgraph/frame.h"
 #include "bitgraph/row_encode.h"
 #include "bitgraph/word_encoder.h"
@@ -13,7 +17,6 @@
 #include "run/terminal.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 extern const char program_name[] = "pbm2bitgraph";
 
@@ -34,12 +37,14 @@ extern const char usage_text[] =
     "\n"
     "Example: pbm2bitgraph 7 < scan.pbm > scan.bg\n";
 
-int main(int argc, char *argv[]) {
-  pbm_set_advice(convert_advice);
+extern pbm_advice *const pbm_program_advice = convert_advice;
+
+void run_pbm2bitgraph(int argc, char *argv[], std::FILE *image) {
   pbm_init(&argc, argv);
   // An image from a terminal would only come as typed: refused at once,
   // before anything is written, rather than waited for.
-  refuse_terminal_input("image", first_without_leading_number(argc, argv), "image.pbm");
+  refuse_terminal_input(image, "image", first_without_leading_number(argc, argv),
+                        "image.pbm");
   // A terminal on standard output gets the stream byte for byte.
   pass_output_unprocessed();
 
@@ -51,7 +56,7 @@ int main(int argc, char *argv[]) {
   int cols = 0;
   int rows = 0;
   int format = 0;
-  pbm_readpbminit(stdin, &cols, &rows, &format);
+  pbm_readpbminit(image, &cols, &rows, &format);
   put_graphics_header(line.header_code, cols, rows);
   // From here on the output is inside the graphics string: a failure, found
   // by whichever part (a row cut short, no memory for the row, a read
@@ -63,11 +68,10 @@ int main(int argc, char *argv[]) {
   // the header counts, the terminator follows the header at once.
   unsigned char *row = pm_allocrow(cols, 1);
   for (int r = 0; cols > 0 && r < rows; ++r) {
-    pbm_readpbmrow(stdin, row, cols, format);
+    pbm_readpbmrow(image, row, cols, format);
     put_row(row, cols);
   }
 
   put_terminator();
   out_finish();
-  std::exit(0);
 }

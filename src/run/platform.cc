@@ -40,6 +40,10 @@ bool is_terminal(int fd) {
   return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
 }
 
+bool stream_is_terminal(std::FILE *stream) {
+  return _fileno(stream) >= 0 && is_terminal(_fileno(stream));
+}
+
 void hold_output_unprocessed(int) {}
 
 void restore_output_processing() {}
@@ -59,6 +63,10 @@ long write_some(int fd, const void *data, std::size_t size) {
 
 bool is_terminal(int fd) {
   return isatty(fd) != 0;
+}
+
+bool stream_is_terminal(std::FILE *stream) {
+  return fileno(stream) >= 0 && is_terminal(fileno(stream));
 }
 
 // The hold on a terminal's output processing: the terminal, the settings to

@@ -35,6 +35,9 @@ long write_some(int fd, const void *data, std::size_t size);
 // isatty(3): whether a file descriptor is a terminal (on Windows, a console).
 bool is_terminal(int fd);
 
+// Whether a stream is on a terminal; a stream in memory is not.
+bool stream_is_terminal(std::FILE *stream);
+
 // Turns off output processing (OPOST, which sends a line feed as CR LF) on
 // the terminal fd for the rest of the run, and sees that its settings are
 // put back exactly as they were however the run ends: at exit (after the

@@ -4,7 +4,6 @@
 #include "run/out_stream.h"
 #include "run/version.h"
 
-#include <cstdlib>
 #include <cstring>
 
 void answer_help_or_version(int argc, char *const argv[]) {
@@ -16,7 +15,7 @@ void answer_help_or_version(int argc, char *const argv[]) {
       else
         out_printf("%s %s\n", program_name, project_version);
       out_finish();
-      std::exit(0);
+      end_run(0, nullptr);
     }
   }
 }

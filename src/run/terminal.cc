@@ -8,12 +8,13 @@ bool output_is_terminal() {
   return is_terminal(1);
 }
 
-bool input_is_terminal() {
-  return is_terminal(0);
+bool input_is_terminal(std::FILE *input) {
+  return stream_is_terminal(input);
 }
 
-void refuse_terminal_input(const char *what, const char *name, const char *placeholder) {
-  if (!input_is_terminal())
+void refuse_terminal_input(std::FILE *input, const char *what, const char *name,
+                           const char *placeholder) {
+  if (!input_is_terminal(input))
     return;
   char hint[256];
   redirect_hint(name, placeholder, hint, sizeof hint);

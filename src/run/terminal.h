@@ -4,13 +4,15 @@
 #ifndef RUN_TERMINAL_H
 #define RUN_TERMINAL_H
 
+#include <cstdio>
+
 // True when standard output is a terminal.
 bool output_is_terminal();
 
-// True when standard input is a terminal.
-bool input_is_terminal();
+// True when the input (standard input, for the programs) is a terminal.
+bool input_is_terminal(std::FILE *input);
 
-// When standard input is a terminal, ends the run at once, with status 1 and
+// When the input is a terminal, ends the run at once, with status 1 and
 // one line on how to give the input instead of waiting for it (one line,
 // broken here):
 //   program: the WHAT is read from standard input, which is a terminal
@@ -19,8 +21,9 @@ bool input_is_terminal();
 // it is a shell word (see run/shell_word.h), and placeholder otherwise or
 // when name is null. A name that starts with '-' was likely meant as an
 // option: the line then shows placeholder and names --help. Returns when
-// standard input is no terminal.
-void refuse_terminal_input(const char *what, const char *name, const char *placeholder);
+// the input is no terminal.
+void refuse_terminal_input(std::FILE *input, const char *what, const char *name,
+                           const char *placeholder);
 
 // When standard output is a terminal, turns its output processing off for
 // the rest of the run, so that the terminal gets the bytes as they are
