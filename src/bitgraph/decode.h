@@ -44,7 +44,7 @@ struct bg_failure {
   long long needed = 0; // too_few_words, too_many_words: the words the header needs
   long long row = 0;    // 1-based, for bit_past_row
   int system_error = 0;
-  other_format format = other_format::none; // image_input: what the input is
+  file_format format = file_format::none; // image_input: what the input is
 };
 
 // Takes each lead-in sequence as it is read, so that none is kept: returns

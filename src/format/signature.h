@@ -6,15 +6,15 @@
 
 #include <cstddef>
 
-enum class other_format { none, png, jpeg, gif, bmp, tiff, webp, pbm, bitgraph };
+enum class file_format { none, png, jpeg, gif, bmp, tiff, webp, pbm, bitgraph };
 
 // Bytes enough to tell every format above.
 constexpr std::size_t signature_size = 14;
 
 // The format whose signature bytes[0, size) starts with, or none.
-other_format recognize_signature(const unsigned char *bytes, std::size_t size);
+file_format recognize_signature(const unsigned char *bytes, std::size_t size);
 
 // "a PNG image", "a PBM image", "a BitGraph stream" and so on; "" for none.
-const char *other_format_name(other_format format);
+const char *file_format_name(file_format format);
 
 #endif

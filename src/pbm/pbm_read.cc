@@ -263,10 +263,10 @@ void pbm_describe(const pbm_failure &f, char *text, std::size_t size) {
     std::snprintf(text, size, "not a PBM image: the input is empty");
     break;
   case pbm_error::not_pbm:
-    if (f.format == other_format::bitgraph)
+    if (f.format == file_format::bitgraph)
       std::snprintf(text, size, "not a PBM image but already a BitGraph stream");
-    else if (f.format != other_format::none)
-      std::snprintf(text, size, "not a PBM image but %s", other_format_name(f.format));
+    else if (f.format != file_format::none)
+      std::snprintf(text, size, "not a PBM image but %s", file_format_name(f.format));
     else
       std::snprintf(text, size, "not a PBM image: it must start with P1 or P4");
     break;

@@ -38,7 +38,7 @@ struct pbm_failure {
   long row = 0;         // 1-based row of a raster error, filled by the caller
   long rows = 0;        // the image's row count, filled by the caller
   long cols = 0;        // the row width, for out_of_memory
-  other_format format = other_format::none; // not_pbm: what the input starts like
+  file_format format = file_format::none; // not_pbm: what the input starts like
 };
 
 struct pbm_header {

@@ -13,9 +13,9 @@ void convert_advice(const pbm_failure &f, const char *argument_without_number, c
   text[0] = '\0';
   switch (f.error) {
   case pbm_error::not_pbm:
-    if (f.format == other_format::bitgraph)
+    if (f.format == file_format::bitgraph)
       std::snprintf(text, size, ": bitgraph2pbm reads it");
-    else if (f.format != other_format::none)
+    else if (f.format != file_format::none)
       std::snprintf(text, size, ": turn it into PBM first (%s)", photo_guide);
     break;
   case pbm_error::graymap:
@@ -42,7 +42,7 @@ void decode_advice(const bg_failure &f, char *text, std::size_t size) {
   text[0] = '\0';
   if (f.error != bg_error::image_input)
     return;
-  if (f.format == other_format::pbm)
+  if (f.format == file_format::pbm)
     std::snprintf(text, size, ": pbm2bitgraph converts it");
   else
     std::snprintf(text, size, ": turn it into PBM, then pbm2bitgraph converts it");
