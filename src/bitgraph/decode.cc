@@ -143,6 +143,8 @@ bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f,
     f->format = image;
     return fail_here(r, f, bg_error::image_input);
   }
+  if (offset_of(r) == 0 && peek_byte(r) == EOF && r->system_error == 0)
+    return fail_here(r, f, bg_error::empty_input);
   for (;;) {
     if (!expect(r, bitgraph::esc, f))
       return false;
@@ -359,6 +361,9 @@ static void describe_failure(const bg_failure &f, char *text, std::size_t size) 
   switch (f.error) {
   case bg_error::none:
     std::snprintf(text, size, "no error");
+    break;
+  case bg_error::empty_input:
+    std::snprintf(text, size, "not a BitGraph stream: the input is empty");
     break;
   case bg_error::bad_header:
     std::snprintf(text, size,

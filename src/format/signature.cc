@@ -8,6 +8,9 @@
 //   TIFF       'I' 'I' 2A 00 (little endian) or 'M' 'M' 00 2A (big endian)
 //   WebP       'R' 'I' 'F' 'F', the size (4 bytes), 'W' 'E' 'B' 'P'
 //   PBM        'P' '1' (plain) or 'P' '4' (raw)
+//   PGM        'P' '2' (plain) or 'P' '5' (raw)
+//   PPM        'P' '3' (plain) or 'P' '6' (raw)
+//   PAM        'P' '7'
 //   BitGraph   ESC 'P' (the graphics header) or ESC ':' (a lead-in)
 //
 // "BM" alone starts too much ordinary text to name BMP on it, hence the
@@ -37,6 +40,12 @@ file_format recognize_signature(const unsigned char *b, std::size_t size) {
     return file_format::webp;
   if (has(b, size, 0, "P1", 2) || has(b, size, 0, "P4", 2))
     return file_format::pbm;
+  if (has(b, size, 0, "P2", 2) || has(b, size, 0, "P5", 2))
+    return file_format::pgm;
+  if (has(b, size, 0, "P3", 2) || has(b, size, 0, "P6", 2))
+    return file_format::ppm;
+  if (has(b, size, 0, "P7", 2))
+    return file_format::pam;
   if (has(b, size, 0, "\33P", 2) || has(b, size, 0, "\33:", 2))
     return file_format::bitgraph;
   return file_format::none;
@@ -60,6 +69,12 @@ const char *file_format_name(file_format format) {
     return "a WebP image";
   case file_format::pbm:
     return "a PBM image";
+  case file_format::pgm:
+    return "a PGM image";
+  case file_format::ppm:
+    return "a PPM image";
+  case file_format::pam:
+    return "a PAM image";
   case file_format::bitgraph:
     return "a BitGraph stream";
   }
