@@ -4,6 +4,7 @@
 #include "convert_in_process.h"
 #include "reference.h"
 #include "run_program.h"
+#include "signatures.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,9 @@ TEST(Bitgraph2pbm, MessagesOfTheProgram) {
        "(0x20-0x7F) nor a line feed between words; the stream seems to have CRLF line "
        "ends" +
            mend_crlf},
-      {{"--info"}, "", "bitgraph2pbm: byte 0: the input ended before the terminator\n"},
+      {{"--info"},
+       "\33",
+       "bitgraph2pbm: byte 1: the input ended before the terminator\n"},
       {{"--bogus"}, "", "bitgraph2pbm: unknown argument '--bogus' (see --help)\n"},
       // An argument is shown with its control bytes escaped: still one line,
       // and no control reaches the terminal.
@@ -128,39 +131,43 @@ TEST(Bitgraph2pbm, MessagesOfTheProgram) {
             "bitgraph2pbm: cannot write to standard output: No space left on device\n");
 }
 
-// An image file given instead of a stream is named, with what to do.
+// An image file given instead of a stream is named by its signature at its
+// shortest, with what to do, whatever the output; one byte less, and a
+// look-alike, name nothing and get the usual message.
 TEST(Bitgraph2pbm, ImageFilesGetAHint) {
-  const std::string image = ": turn it into PBM, then pbm2bitgraph converts it\n";
-  const struct {
-    std::string input;
-    std::string err;
-  } cases[] = {
-      {"\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, "a PNG image, not a BitGraph stream" + image},
-      {"\xFF\xD8\xFF\xE0\0\x10JFIF\0"s, "a JPEG image, not a BitGraph stream" + image},
-      {"GIF87a\x01\0\x01\0\x80\0\0"s, "a GIF image, not a BitGraph stream" + image},
-      {"GIF89a\x01\0\x01\0\x80\0\0"s, "a GIF image, not a BitGraph stream" + image},
-      {"BM\x3A\0\0\0\0\0\0\0\x36\0\0\0\x28\0"s,
-       "a BMP image, not a BitGraph stream" + image},
-      {"II*\0\x08\0\0\0"s, "a TIFF image, not a BitGraph stream" + image},
-      {"MM\0*\0\0\0\x08"s, "a TIFF image, not a BitGraph stream" + image},
-      {"RIFF\x24\0\0\0WEBPVP8 "s, "a WebP image, not a BitGraph stream" + image},
-      {"P1\n1 1\n1\n"s, "a PBM image, not a BitGraph stream: pbm2bitgraph converts it\n"},
-      {"P4\n8 1\n\xFF"s,
-       "a PBM image, not a BitGraph stream: pbm2bitgraph converts it\n"},
-  };
-  for (const auto &c : cases)
+  const std::string no_header = "does not fit the graphics header";
+  for (const auto &sig : signatures) {
+    if (sig.format == file_format::bitgraph)
+      continue; // its own format
+    std::string advice = sig.format == file_format::pbm
+                             ? ": pbm2bitgraph converts it\n"
+                             : ": turn it into PBM, then pbm2bitgraph converts it\n";
     for (const auto &mode : {std::vector<std::string>{}, {"--plain"}, {"--info"}}) {
-      program_run run = run_program(decoder, mode, c.input);
-      EXPECT_EQ(run.status, 1) << c.input;
-      EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err, "bitgraph2pbm: byte 0: the input looks like " + c.err)
-          << c.input;
+      program_run run = run_program(decoder, mode, sig.shortest);
+      EXPECT_EQ(run.status, 1) << sig.name;
+      EXPECT_EQ(run.out, "") << sig.name;
+      EXPECT_EQ(run.err, "bitgraph2pbm: byte 0: the input looks like " +
+                             std::string(sig.name) + ", not a BitGraph stream" + advice)
+          << sig.name;
     }
-  // "BM" alone starts ordinary text too: without the reserved bytes it is no
-  // BMP image, and the message is the usual one.
-  program_run text = run_program(decoder, {"--plain"}, "BMW cars\n");
-  EXPECT_EQ(text.err, "bitgraph2pbm: byte 0: 'B' does not fit the graphics header (ESC P "
-                      ": code ; width ; height s, line feed)\n");
+    program_run cut =
+        run_program(decoder, {}, sig.shortest.substr(0, sig.shortest.size() - 1));
+    EXPECT_EQ(cut.status, 1) << sig.name;
+    EXPECT_NE(cut.err.find("bitgraph2pbm: byte 0: "), std::string::npos) << sig.name;
+    EXPECT_NE(cut.err.find(no_header), std::string::npos) << sig.name << ": " << cut.err;
+  }
+  for (const auto &text : signature_look_alikes) {
+    program_run run = run_program(decoder, {"--plain"}, text);
+    EXPECT_EQ(run.status, 1) << text;
+    EXPECT_NE(run.err.find(no_header), std::string::npos) << text << ": " << run.err;
+  }
+  // An empty input is said to be empty, whatever the output.
+  for (const auto &mode : {std::vector<std::string>{}, {"--plain"}, {"--info"}}) {
+    program_run run = run_program(decoder, mode, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "bitgraph2pbm: not a BitGraph stream: the input is empty\n");
+  }
 }
 
 // Lead-ins are not kept for the image (nor, when they repeat, for --info):

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -67,10 +68,11 @@ TEST(Bitgraph2pbm, MalformedStreams) {
     bg_error error;
     long long offset;
   } cases[] = {
-      {"empty", "", bg_error::ended_early, 0},
+      {"empty", "", bg_error::empty_input, 0},
+      {"ESC alone", "\33", bg_error::ended_early, 1},
       {"raw PBM image", "P4\n16 1\n\xFF\xFF", bg_error::image_input, 0},
       {"plain PBM image", "P1 1 1 1", bg_error::image_input, 0},
-      {"graymap", "P5 1 1 255\n\0"s, bg_error::bad_header, 0},
+      {"graymap", "P5 1 1 255\n\0"s, bg_error::image_input, 0},
       {"P alone", "P", bg_error::bad_header, 0},
       {"no ESC", "P:3;1;1s\n0\33\\\n", bg_error::bad_header, 0},
       {"unknown sequence", "\33Q:3;1;1s\n0\33\\\n", bg_error::bad_header, 1},
@@ -188,6 +190,24 @@ TEST(Bitgraph2pbm, LineFeedBeforeAnEarlyTerminator) {
     EXPECT_EQ(bg_longest_line(&reader, &failure), c.longest) << c.stream;
   }
 }
+
+#if !defined(_WIN32)
+// A read that fails before the first byte is a read error, not an empty
+// input: here the stream is open for writing only, which a POSIX C library
+// refuses to read, with EBADF.
+TEST(Bitgraph2pbm, ReadErrorBeforeTheFirstByte) {
+  std::FILE *write_only = std::fopen("/dev/null", "wb");
+  ASSERT_NE(write_only, nullptr);
+  static bg_reader reader;
+  bg_open(&reader, write_only);
+  bg_header header;
+  bg_failure failure;
+  EXPECT_FALSE(bg_read_header(&reader, &header, &failure));
+  EXPECT_EQ(failure.error, bg_error::read_error);
+  EXPECT_EQ(failure.system_error, EBADF);
+  std::fclose(write_only);
+}
+#endif
 
 // The same in this process, with random images of every shape, and with the
 // optional line feed after a terminator sometimes left out.

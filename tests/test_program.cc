@@ -3,6 +3,7 @@
 #include "convert_in_process.h"
 #include "reference.h"
 #include "run_program.h"
+#include "signatures.h"
 
 #include <gtest/gtest.h>
 
@@ -191,10 +192,7 @@ TEST(Program, RefusesWithOneLineAndStatusOne) {
        "pbm2bitgraph: not a PBM image but a PNG image: turn it into PBM first (see "
        "\"From a photo to the screen\" in pbm2bitgraph(1))\n"},
       {"pam", read_file(fixtures + "/not_pbm_pam.pnm"),
-       "pbm2bitgraph: not a PBM image but a PAM image (P7): turn it into PBM first (see "
-       "\"From a photo to the screen\" in pbm2bitgraph(1))\n"},
-      {"graymap", "P5 1 1 255\n\0"s,
-       "pbm2bitgraph: not a PBM image but a graymap (P5): turn it into PBM first (see "
+       "pbm2bitgraph: not a PBM image but a PAM image: turn it into PBM first (see "
        "\"From a photo to the screen\" in pbm2bitgraph(1))\n"},
       {"neither PBM nor a known format", "<svg>"s,
        "pbm2bitgraph: not a PBM image: it must start with P1 or P4\n"},
@@ -278,125 +276,110 @@ TEST(Program, RefusalAfterTheHeaderWritesTheTerminator) {
   }
 }
 
-// A refusal that looks like a likely mistake says what to do, on the same
-// one line: another image format is named, a stream goes to the decoder, and
-// an empty input after an argument that is no number means the image was
-// given as an argument.
+const std::string convert_first =
+    ": turn it into PBM first (see \"From a photo to the screen\" in pbm2bitgraph(1))";
+const std::string not_pbm = "pbm2bitgraph: not a PBM image: it must start with P1 or P4";
+
+// Another image format, or a stream, is named by its signature at its
+// shortest, with what to do; one byte less, and a look-alike, name nothing.
+TEST(Program, NamesTheFormatItWasGiven) {
+  for (const auto &sig : signatures) {
+    if (sig.format == file_format::pbm)
+      continue; // its own format
+    std::string named =
+        sig.format == file_format::bitgraph
+            ? "pbm2bitgraph: not a PBM image but already a BitGraph stream: bitgraph2pbm "
+              "reads it"
+            : "pbm2bitgraph: not a PBM image but " + std::string(sig.name) +
+                  convert_first;
+    program_run run = convert(sig.shortest);
+    EXPECT_EQ(run.status, 1) << sig.name;
+    EXPECT_EQ(run.out, "") << sig.name;
+    EXPECT_EQ(run.err, named + "\n") << sig.name;
+    std::string cut = sig.shortest.substr(0, sig.shortest.size() - 1);
+    EXPECT_EQ(convert(cut).err, not_pbm + "\n") << sig.name << " without its last byte";
+  }
+  for (const auto &text : signature_look_alikes)
+    EXPECT_EQ(convert(text).err, not_pbm + "\n") << text;
+}
+
+// When the input is no PBM image and an argument has no leading number, the
+// image was likely named as an argument: the line adds that the image is read
+// from standard input. That holds for an empty input, for one that is no
+// image (the rest of a list of names, in a loop that reads them) and for
+// another format (after what to do about it). An input that is a PBM image
+// with a fault of its own gets no such hint, nor does any input after
+// arguments that are numbers.
 TEST(Program, HintsForLikelyMistakes) {
-  const std::string convert_first =
-      ": turn it into PBM first (see \"From a photo to the screen\" in "
-      "pbm2bitgraph(1))\n";
   const std::string empty = "pbm2bitgraph: not a PBM image: the input is empty";
-  const std::string not_pbm =
-      "pbm2bitgraph: not a PBM image: it must start with P1 or P4\n";
+  const std::string read_from = "; the image is read from standard input";
   const struct {
     const char *name;
     std::vector<std::string> args;
     std::string input;
     std::string err;
   } cases[] = {
-      {"PNG",
-       {},
-       read_file(fixtures + "/not_pbm_png.pbm"),
-       "pbm2bitgraph: not a PBM image but a PNG image" + convert_first},
-      {"JPEG",
-       {},
-       "\xFF\xD8\xFF\xE0\0\x10JFIF\0"s,
-       "pbm2bitgraph: not a PBM image but a JPEG image" + convert_first},
-      {"GIF 89a",
-       {},
-       "GIF89a\x01\0\x01\0"s,
-       "pbm2bitgraph: not a PBM image but a GIF image" + convert_first},
-      {"GIF 87a",
-       {},
-       "GIF87a\x01\0\x01\0"s,
-       "pbm2bitgraph: not a PBM image but a GIF image" + convert_first},
-      {"BMP",
-       {},
-       "BM\x3A\0\0\0\0\0\0\0\x36\0\0\0\x28\0"s,
-       "pbm2bitgraph: not a PBM image but a BMP image" + convert_first},
-      {"BM of a text, not BMP", {}, "BMW and other cars\n", not_pbm},
-      {"BM cut before the reserved bytes", {}, "BM\x3A\0"s, not_pbm},
-      {"TIFF little endian",
-       {},
-       "II*\0\x08\0\0\0"s,
-       "pbm2bitgraph: not a PBM image but a TIFF image" + convert_first},
-      {"TIFF big endian",
-       {},
-       "MM\0*\0\0\0\x08"s,
-       "pbm2bitgraph: not a PBM image but a TIFF image" + convert_first},
-      {"WebP",
-       {},
-       "RIFF\x24\0\0\0WEBPVP8 "s,
-       "pbm2bitgraph: not a PBM image but a WebP image" + convert_first},
-      {"RIFF of a sound", {}, "RIFF\x24\0\0\0WAVEfmt "s, not_pbm},
-      {"plain graymap",
-       {},
-       "P2\n2 1\n255\n0 255\n"s,
-       "pbm2bitgraph: not a PBM image but a graymap (P2)" + convert_first},
-      {"plain pixmap",
-       {},
-       "P3 1 1 255 0 0 0\n"s,
-       "pbm2bitgraph: not a PBM image but a pixmap (P3)" + convert_first},
-      {"raw graymap",
-       {},
-       "P5 1 1 255\n\0"s,
-       "pbm2bitgraph: not a PBM image but a graymap (P5)" + convert_first},
-      {"raw pixmap",
-       {},
-       "P6 1 1 255\n\0\0\0"s,
-       "pbm2bitgraph: not a PBM image but a pixmap (P6)" + convert_first},
-      {"PAM",
-       {},
-       read_file(fixtures + "/not_pbm_pam.pnm"),
-       "pbm2bitgraph: not a PBM image but a PAM image (P7)" + convert_first},
-      {"BitGraph stream",
-       {},
-       "\33P:3;16;1s\n0\33\\\n",
-       "pbm2bitgraph: not a PBM image but already a BitGraph stream: bitgraph2pbm reads "
-       "it\n"},
-      {"BitGraph stream with a lead-in",
-       {"7"},
-       "\33:1;2m\33P:3;16;1s\n0\33\\\n",
-       "pbm2bitgraph: not a PBM image but already a BitGraph stream: bitgraph2pbm reads "
-       "it\n"},
-      {"ESC alone", {}, "\33", not_pbm},
       {"file name as argument",
        {"photo.pbm"},
        "",
-       empty + "; the image is read from standard input: pbm2bitgraph < photo.pbm\n"},
+       empty + read_from + ": pbm2bitgraph < photo.pbm\n"},
       {"file name after a number",
        {"7", "scans/page-2.pbm"},
        "",
-       empty +
-           "; the image is read from standard input: pbm2bitgraph < scans/page-2.pbm\n"},
+       empty + read_from + ": pbm2bitgraph < scans/page-2.pbm\n"},
+      {"file name in a loop over a list, the rest of the list as input",
+       {"a.pbm"},
+       "b.pbm\nc.pbm\n",
+       not_pbm + read_from + ": pbm2bitgraph < a.pbm\n"},
+      {"file name with a list of names that start like a PBM magic",
+       {"a.pbm"},
+       "P4-scan.pbm\n",
+       not_pbm + read_from + ": pbm2bitgraph < a.pbm\n"},
+      {"file name with another format as input",
+       {"photo.pbm"},
+       "P5 1 1 255\n\0"s,
+       "pbm2bitgraph: not a PBM image but a PGM image" + convert_first + read_from +
+           ": pbm2bitgraph < photo.pbm\n"},
+      {"file name with a stream as input",
+       {"face.pbm"},
+       "\33P:3;16;1s\n0\33\\\n",
+       "pbm2bitgraph: not a PBM image but already a BitGraph stream: bitgraph2pbm reads "
+       "it" +
+           read_from + ": pbm2bitgraph < face.pbm\n"},
       {"file name that would need quoting",
        {"my photo.pbm"},
        "",
-       empty + "; the image is read from standard input: pbm2bitgraph < image.pbm\n"},
+       empty + read_from + ": pbm2bitgraph < image.pbm\n"},
       {"home folder, which the shell would expand",
        {"~"},
        "",
-       empty + "; the image is read from standard input: pbm2bitgraph < image.pbm\n"},
+       empty + read_from + ": pbm2bitgraph < image.pbm\n"},
       {"name in the home folder",
        {"~/photo.pbm"},
        "",
-       empty + "; the image is read from standard input: pbm2bitgraph < image.pbm\n"},
+       empty + read_from + ": pbm2bitgraph < image.pbm\n"},
       {"= first, a command's path to zsh",
        {"=photo.pbm"},
        "",
-       empty + "; the image is read from standard input: pbm2bitgraph < image.pbm\n"},
-      {"pattern",
-       {"*.pbm"},
-       "",
-       empty + "; the image is read from standard input: pbm2bitgraph < image.pbm\n"},
+       empty + read_from + ": pbm2bitgraph < image.pbm\n"},
+      {"pattern", {"*.pbm"}, "", empty + read_from + ": pbm2bitgraph < image.pbm\n"},
       {"-h",
        {"-h"},
        "",
-       empty + "; the image is read from standard input (pbm2bitgraph < image.pbm), and "
-               "pbm2bitgraph --help shows the usage\n"},
+       empty + read_from +
+           " (pbm2bitgraph < image.pbm), and pbm2bitgraph --help shows the usage\n"},
+      {"-v with text as input",
+       {"-v"},
+       "hello\n",
+       not_pbm + read_from +
+           " (pbm2bitgraph < image.pbm), and pbm2bitgraph --help shows the usage\n"},
       {"empty, no argument", {}, "", empty + "\n"},
       {"empty, arguments that are numbers", {"7", "-1", "+2x"}, "", empty + "\n"},
+      {"text, arguments that are numbers", {"7"}, "b.pbm\n", not_pbm + "\n"},
+      {"file name with a PBM image whose header is bad",
+       {"photo.pbm"},
+       "P4 x 1\n",
+       "pbm2bitgraph: header: bad width: expected decimal digits, found 'x'\n"},
   };
   for (const auto &c : cases) {
     program_run run = convert(c.input, c.args);

@@ -125,10 +125,10 @@ static bool read_number(bg_reader *r, int *value, bg_failure *f) {
 // What the next bytes start like, when it is an image file rather than a
 // stream: the likely mistake of giving the decoder an image (a PBM image
 // among them).
-static other_format starts_like_image(bg_reader *r) {
+static file_format starts_like_image(bg_reader *r) {
   fill(r, signature_size);
-  other_format format = recognize_signature(r->buf + r->pos, r->end - r->pos);
-  return format == other_format::bitgraph ? other_format::none : format;
+  file_format format = recognize_signature(r->buf + r->pos, r->end - r->pos);
+  return format == file_format::bitgraph ? file_format::none : format;
 }
 
 bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f,
@@ -139,10 +139,12 @@ bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f,
   r->line_feeds = 0;
   r->line_start = -1;
   r->longest_line = 0;
-  if (other_format image = starts_like_image(r); image != other_format::none) {
+  if (file_format image = starts_like_image(r); image != file_format::none) {
     f->format = image;
     return fail_here(r, f, bg_error::image_input);
   }
+  if (offset_of(r) == 0 && peek_byte(r) == EOF && r->system_error == 0)
+    return fail_here(r, f, bg_error::empty_input);
   for (;;) {
     if (!expect(r, bitgraph::esc, f))
       return false;
@@ -360,6 +362,9 @@ static void describe_failure(const bg_failure &f, char *text, std::size_t size) 
   case bg_error::none:
     std::snprintf(text, size, "no error");
     break;
+  case bg_error::empty_input:
+    std::snprintf(text, size, "not a BitGraph stream: the input is empty");
+    break;
   case bg_error::bad_header:
     std::snprintf(text, size,
                   "byte %lld: %s does not fit the graphics header "
@@ -368,7 +373,7 @@ static void describe_failure(const bg_failure &f, char *text, std::size_t size) 
     break;
   case bg_error::image_input:
     std::snprintf(text, size, "byte %lld: the input looks like %s, not a BitGraph stream",
-                  at, other_format_name(f.format));
+                  at, file_format_name(f.format));
     break;
   case bg_error::number_range:
     std::snprintf(text, size, "byte %lld: number past the signed 32-bit range", at);

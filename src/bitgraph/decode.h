@@ -14,6 +14,7 @@
 
 enum class bg_error {
   none,
+  empty_input,   // no byte at all
   bad_header,    // not ESC : a ; b m lead-ins followed by ESC P : c ; w ; h s LF
   image_input,   // the input starts like an image file (format says which)
   number_range,  // a number past the signed 32-bit range
@@ -44,7 +45,7 @@ struct bg_failure {
   long long needed = 0; // too_few_words, too_many_words: the words the header needs
   long long row = 0;    // 1-based, for bit_past_row
   int system_error = 0;
-  other_format format = other_format::none; // image_input: what the input is
+  file_format format = file_format::none; // image_input: what the input is
 };
 
 // Takes each lead-in sequence as it is read, so that none is kept: returns
@@ -97,7 +98,7 @@ void bg_open(bg_reader *reader, std::FILE *in);
 // Starts a stream: the counts of words, line feeds and lines start again.
 // Reads the lead-ins, each handed to lead_ins when given (and skipped
 // otherwise), then the graphics header. An input that starts like an image
-// file is image_input.
+// file is image_input; an input without a byte, empty_input.
 bool bg_read_header(bg_reader *reader, bg_header *header, bg_failure *failure,
                     const bg_lead_in_taker *lead_ins = nullptr);
 

@@ -8,6 +8,9 @@
 //   TIFF       'I' 'I' 2A 00 (little endian) or 'M' 'M' 00 2A (big endian)
 //   WebP       'R' 'I' 'F' 'F', the size (4 bytes), 'W' 'E' 'B' 'P'
 //   PBM        'P' '1' (plain) or 'P' '4' (raw)
+//   PGM        'P' '2' (plain) or 'P' '5' (raw)
+//   PPM        'P' '3' (plain) or 'P' '6' (raw)
+//   PAM        'P' '7'
 //   BitGraph   ESC 'P' (the graphics header) or ESC ':' (a lead-in)
 //
 // "BM" alone starts too much ordinary text to name BMP on it, hence the
@@ -22,45 +25,57 @@ static bool has(const unsigned char *bytes, std::size_t size, std::size_t at,
   return size >= at + n && std::memcmp(bytes + at, text, n) == 0;
 }
 
-other_format recognize_signature(const unsigned char *b, std::size_t size) {
+file_format recognize_signature(const unsigned char *b, std::size_t size) {
   if (has(b, size, 0, "\x89PNG\r\n\x1A\n", 8))
-    return other_format::png;
+    return file_format::png;
   if (has(b, size, 0, "\xFF\xD8\xFF", 3))
-    return other_format::jpeg;
+    return file_format::jpeg;
   if (has(b, size, 0, "GIF87a", 6) || has(b, size, 0, "GIF89a", 6))
-    return other_format::gif;
+    return file_format::gif;
   if (has(b, size, 0, "BM", 2) && has(b, size, 6, "\0\0\0\0", 4) && size >= 14)
-    return other_format::bmp;
+    return file_format::bmp;
   if (has(b, size, 0, "II*\0", 4) || has(b, size, 0, "MM\0*", 4))
-    return other_format::tiff;
+    return file_format::tiff;
   if (has(b, size, 0, "RIFF", 4) && has(b, size, 8, "WEBP", 4))
-    return other_format::webp;
+    return file_format::webp;
   if (has(b, size, 0, "P1", 2) || has(b, size, 0, "P4", 2))
-    return other_format::pbm;
+    return file_format::pbm;
+  if (has(b, size, 0, "P2", 2) || has(b, size, 0, "P5", 2))
+    return file_format::pgm;
+  if (has(b, size, 0, "P3", 2) || has(b, size, 0, "P6", 2))
+    return file_format::ppm;
+  if (has(b, size, 0, "P7", 2))
+    return file_format::pam;
   if (has(b, size, 0, "\33P", 2) || has(b, size, 0, "\33:", 2))
-    return other_format::bitgraph;
-  return other_format::none;
+    return file_format::bitgraph;
+  return file_format::none;
 }
 
-const char *other_format_name(other_format format) {
+const char *file_format_name(file_format format) {
   switch (format) {
-  case other_format::none:
+  case file_format::none:
     break;
-  case other_format::png:
+  case file_format::png:
     return "a PNG image";
-  case other_format::jpeg:
+  case file_format::jpeg:
     return "a JPEG image";
-  case other_format::gif:
+  case file_format::gif:
     return "a GIF image";
-  case other_format::bmp:
+  case file_format::bmp:
     return "a BMP image";
-  case other_format::tiff:
+  case file_format::tiff:
     return "a TIFF image";
-  case other_format::webp:
+  case file_format::webp:
     return "a WebP image";
-  case other_format::pbm:
+  case file_format::pbm:
     return "a PBM image";
-  case other_format::bitgraph:
+  case file_format::pgm:
+    return "a PGM image";
+  case file_format::ppm:
+    return "a PPM image";
+  case file_format::pam:
+    return "a PAM image";
+  case file_format::bitgraph:
     return "a BitGraph stream";
   }
   return "";

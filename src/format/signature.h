@@ -1,20 +1,34 @@
-// What an input is, told by its first bytes: an image format of its own, a
-// PBM image, or a BitGraph stream. Each reader uses it to name what it was
-// given instead of its own format. Never prints, never exits.
+// What an input is, told by its first bytes: one of the image formats
+// below, PBM and its relatives among them, or a BitGraph stream. Each reader
+// uses it to name what it was given instead of its own format. Never
+// prints, never exits.
 #ifndef FORMAT_SIGNATURE_H
 #define FORMAT_SIGNATURE_H
 
 #include <cstddef>
 
-enum class other_format { none, png, jpeg, gif, bmp, tiff, webp, pbm, bitgraph };
+enum class file_format {
+  none,
+  png,
+  jpeg,
+  gif,
+  bmp,
+  tiff,
+  webp,
+  pbm,
+  pgm,
+  ppm,
+  pam,
+  bitgraph
+};
 
 // Bytes enough to tell every format above.
 constexpr std::size_t signature_size = 14;
 
 // The format whose signature bytes[0, size) starts with, or none.
-other_format recognize_signature(const unsigned char *bytes, std::size_t size);
+file_format recognize_signature(const unsigned char *bytes, std::size_t size);
 
 // "a PNG image", "a PBM image", "a BitGraph stream" and so on; "" for none.
-const char *other_format_name(other_format format);
+const char *file_format_name(file_format format);
 
 #endif

@@ -22,8 +22,9 @@ static long next_row = 0;
 static char input_buffer[std::size_t{1} << 16];
 
 // The first argument without a leading number, or null. The converter reads
-// it as 0, but should the input turn out empty, it was most likely meant as
-// the image's file name (or as an option), which the advice may say.
+// it as 0, but should the input turn out to be no PBM image, it was most
+// likely meant as the image's file name (or as an option), which the advice
+// may say.
 static const char *argument_without_number = nullptr;
 
 void pbm_init(int *argc, char *argv[]) {

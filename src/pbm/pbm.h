@@ -15,8 +15,8 @@
 #include <cstddef>
 #include <cstdio>
 
-// Advice for a refusal that points at a likely mistake (another format, an
-// empty input when an argument is no number): what to do instead, in the
+// Advice for a refusal that points at a likely mistake (another format, no
+// PBM image when an argument is no number): what to do instead, in the
 // program's words, written to text with its leading separator, or "" for
 // none. argument_without_number is the first argument without a leading
 // number, or null.

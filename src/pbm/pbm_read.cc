@@ -90,7 +90,7 @@ static bool read_number(std::FILE *in, int *value, int *next, pbm_error bad,
   return true;
 }
 
-// A magic that is none of P1 to P7: reads on as far as it takes to tell
+// A magic that is neither P1 nor P4: reads on as far as it takes to tell
 // what the input is instead (the run ends here anyway), so that the message
 // can name it.
 static bool fail_not_pbm(std::FILE *in, int p, int kind, pbm_failure *failure) {
@@ -111,23 +111,8 @@ bool pbm_read_header(std::FILE *in, pbm_header *header, pbm_failure *failure) {
   int kind = read_byte(in);
   if (kind == EOF && std::ferror(in))
     return fail_at_end(in, failure, pbm_error::not_pbm);
-  if (p != 'P')
+  if (p != 'P' || (kind != '1' && kind != '4'))
     return fail_not_pbm(in, p, kind, failure);
-  switch (kind) {
-  case '1':
-  case '4':
-    break;
-  case '2':
-  case '5':
-    return fail_with(failure, pbm_error::graymap, kind);
-  case '3':
-  case '6':
-    return fail_with(failure, pbm_error::pixmap, kind);
-  case '7':
-    return fail_with(failure, pbm_error::pam, kind);
-  default:
-    return fail_not_pbm(in, p, kind, failure);
-  }
   int after_magic = read_byte(in);
   if (after_magic == '#')
     after_magic = skip_comment(in);
@@ -269,21 +254,12 @@ void pbm_describe(const pbm_failure &f, char *text, std::size_t size) {
     std::snprintf(text, size, "not a PBM image: the input is empty");
     break;
   case pbm_error::not_pbm:
-    if (f.format == other_format::bitgraph)
+    if (f.format == file_format::bitgraph)
       std::snprintf(text, size, "not a PBM image but already a BitGraph stream");
-    else if (f.format != other_format::none)
-      std::snprintf(text, size, "not a PBM image but %s", other_format_name(f.format));
+    else if (f.format != file_format::none)
+      std::snprintf(text, size, "not a PBM image but %s", file_format_name(f.format));
     else
       std::snprintf(text, size, "not a PBM image: it must start with P1 or P4");
-    break;
-  case pbm_error::graymap:
-    std::snprintf(text, size, "not a PBM image but a graymap (P%c)", f.byte);
-    break;
-  case pbm_error::pixmap:
-    std::snprintf(text, size, "not a PBM image but a pixmap (P%c)", f.byte);
-    break;
-  case pbm_error::pam:
-    std::snprintf(text, size, "not a PBM image but a PAM image (P7)");
     break;
   case pbm_error::bad_width:
     std::snprintf(text, size, "header: bad width: expected decimal digits, found %s",

@@ -17,10 +17,7 @@ constexpr int pbm_max_dimension = 2147483647;
 enum class pbm_error {
   none,
   empty_input,     // no byte at all
-  not_pbm,         // the magic is not P1 or P4, nor P2, P3, P5, P6 or P7
-  graymap,         // P2 or P5
-  pixmap,          // P3 or P6
-  pam,             // P7
+  not_pbm,         // the magic is not P1 or P4 (format: what the input starts like)
   bad_width,       // not decimal digits, or digits run into another character
   width_too_large, // more than pbm_max_dimension
   bad_height,
@@ -38,7 +35,7 @@ struct pbm_failure {
   long row = 0;         // 1-based row of a raster error, filled by the caller
   long rows = 0;        // the image's row count, filled by the caller
   long cols = 0;        // the row width, for out_of_memory
-  other_format format = other_format::none; // not_pbm: what the input starts like
+  file_format format = file_format::none; // not_pbm: what the input starts like
 };
 
 struct pbm_header {

@@ -1,0 +1,50 @@
+// The first bytes by which both programs tell what they were given instead
+// of their own input, for the tests of both: each signature at its shortest,
+// and inputs that start like one but are none.
+#ifndef SIGNATURES_H
+#define SIGNATURES_H
+
+#include "format/signature.h"
+
+#include <string>
+
+struct signature_case {
+  file_format format;
+  const char *name;     // as the messages name it
+  std::string shortest; // the shortest input that names the format
+};
+
+// One line per signature (a format with two has two lines). Without its last
+// byte, each shortest input names no format.
+inline const signature_case signatures[] = {
+    {file_format::png, "a PNG image", std::string("\x89PNG\r\n\x1A\n", 8)},
+    {file_format::jpeg, "a JPEG image", "\xFF\xD8\xFF"},
+    {file_format::gif, "a GIF image", "GIF87a"},
+    {file_format::gif, "a GIF image", "GIF89a"},
+    // the file size, 4 reserved bytes that are 0, the offset of the pixels
+    {file_format::bmp, "a BMP image", std::string("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0", 14)},
+    {file_format::tiff, "a TIFF image", std::string("II*\0", 4)},
+    {file_format::tiff, "a TIFF image", std::string("MM\0*", 4)},
+    {file_format::webp, "a WebP image", std::string("RIFF\x24\0\0\0WEBP", 12)},
+    {file_format::pbm, "a PBM image", "P1"},
+    {file_format::pbm, "a PBM image", "P4"},
+    {file_format::pgm, "a PGM image", "P2"},
+    {file_format::pgm, "a PGM image", "P5"},
+    {file_format::ppm, "a PPM image", "P3"},
+    {file_format::ppm, "a PPM image", "P6"},
+    {file_format::pam, "a PAM image", "P7"},
+    {file_format::bitgraph, "a BitGraph stream", "\33P"},
+    {file_format::bitgraph, "a BitGraph stream", "\33:"},
+};
+
+// Inputs that start like a signature but name no format: "BM" starts much
+// ordinary text, and RIFF holds sound as well as WebP.
+inline const std::string signature_look_alikes[] = {
+    "BMW and other cars\n",
+    std::string("BM\x3A\0\0\0\0\0\1\0\x36\0\0\0", 14), // a reserved byte that is not 0
+    std::string("RIFF\x24\0\0\0WAVEfmt ", 16),
+    "GIF88a",
+    "P8",
+};
+
+#endif
