@@ -6,7 +6,7 @@
 #include "byte_streams.h"
 #include "kernels/kernels.h"
 #include "programs/command_line.h"
-#include "programs/decode_streams.h"
+#include "programs/decode_output.h"
 #include "run/out_stream.h"
 
 #include <cstdio>

@@ -6,7 +6,7 @@
 
 #include "bitgraph/decode.h"
 #include "pbm/pbm_read.h"
-#include "programs/pbm_writer.h"
+#include "programs/decode_output.h"
 
 #include <string>
 #include <vector>

@@ -150,7 +150,11 @@ TEST(Bitgraph2pbm, SeveralStreamsRoundTripInProcess) {
     ASSERT_EQ(d.out, raw) << "trial " << trial;
     decoding lines = decode_in_process(streams, decode_output::info);
     ASSERT_TRUE(lines.ok);
-    ASSERT_EQ(std::count(lines.out.begin(), lines.out.end(), '\n'), count);
+    int stream_lines = 0; // the lines of the lead-ins come before them
+    for (std::size_t at = 0; (at = lines.out.find("code=", at)) != std::string::npos;
+         ++at)
+      ++stream_lines;
+    ASSERT_EQ(stream_lines, count);
   }
 }
 
