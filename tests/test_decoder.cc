@@ -5,6 +5,7 @@
 #include "byte_streams.h"
 #include "convert_in_process.h"
 #include "reference.h"
+#include "run/out_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,28 @@ TEST(Bitgraph2pbm, RoundTripsInProcess) {
     decoding plain = decode_in_process(stream.out, decode_output::plain);
     ASSERT_TRUE(plain.ok);
     EXPECT_EQ(plain.out, decoder_plain_pbm(image)) << "cols " << cols;
+  }
+}
+
+// Round trips whose output fills the output buffer several times, with rows
+// wider than the decoder's chunk of words (2048) and than a plain line: each
+// row whole, wherever a chunk, a line or the buffer ends.
+TEST(Bitgraph2pbm, RoundTripsOverSeveralOutputBuffers) {
+  std::mt19937 random(25);
+  const struct { int cols, rows; } sizes[] = {{70001, 30}, {33000, 50}, {4957, 400}};
+  for (auto size : sizes) {
+    const std::string what =
+        std::to_string(size.cols) + " x " + std::to_string(size.rows);
+    test_image image = random_image(random, size.cols, size.rows);
+    conversion stream = convert_in_process(raw_pbm(image, true), {});
+    ASSERT_TRUE(stream.ok) << what;
+    decoding raw = decode_in_process(stream.out, decode_output::raw);
+    EXPECT_TRUE(raw.ok) << what;
+    EXPECT_GT(raw.out.size(), 3 * out_capacity) << what;
+    EXPECT_TRUE(raw.out == raw_pbm(image, false)) << what;
+    decoding plain = decode_in_process(stream.out, decode_output::plain);
+    EXPECT_TRUE(plain.ok) << what;
+    EXPECT_TRUE(plain.out == decoder_plain_pbm(image)) << what;
   }
 }
 
