@@ -1,15 +1,19 @@
 // bitgraph2pbm as a program: round trips through pbm2bitgraph, its messages,
 // several streams, --info, --help and --version. The decoder's in-process
-// tests are in test_decoder.cc.
+// tests that need no POSIX system are in test_decoder.cc.
 #include "convert_in_process.h"
 #include "reference.h"
+#include "run/out_stream.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -420,6 +424,43 @@ TEST(Bitgraph2pbm, OnlyAnotherStreamMayFollowATerminator) {
   EXPECT_EQ(crlf.err, "bitgraph2pbm: byte 14: byte 0x0D after the terminator does not "
                       "start another stream; the stream seems to have CRLF line ends" +
                           mend_crlf);
+}
+
+// A read error after a whole stream (an empty pipe that does not wait
+// gives EAGAIN) is a failure of the input, not its end: the stream's image
+// or line is written, and the error is reported where the input stopped,
+// after the terminator's line feed or without one.
+TEST(Bitgraph2pbm, ReadErrorAfterAStream) {
+  const struct {
+    decode_output output;
+    std::string stream, out;
+  } cases[] = {
+      {decode_output::raw, "\33P:3;16;1s\n!\33\\\n", "P4\n16 1\n\xFF\xFF"},
+      {decode_output::info, "\33P:3;16;1s\n!\33\\",
+       "code=3 lead-in=none width=16 height=1 words=1 data-lines=1 longest-line=1\n"},
+  };
+  static bg_reader reader;
+  for (const auto &c : cases) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    ASSERT_EQ(write(pipe_fds[1], c.stream.data(), c.stream.size()),
+              static_cast<ssize_t>(c.stream.size()));
+    fcntl(pipe_fds[0], F_SETFL, fcntl(pipe_fds[0], F_GETFL) | O_NONBLOCK);
+    std::FILE *in = fdopen(pipe_fds[0], "rb");
+    bg_open(&reader, in);
+    bg_failure failure;
+    bool ok = decode_streams(&reader, c.output, &failure);
+    std::string out(reinterpret_cast<const char *>(out_buffer), out_pending());
+    out_discard();
+    std::fclose(in);
+    close(pipe_fds[1]);
+    EXPECT_FALSE(ok) << c.stream;
+    EXPECT_EQ(out, c.out);
+    char text[256];
+    bg_describe(failure, text, sizeof text);
+    EXPECT_EQ(text, "byte " + std::to_string(c.stream.size()) +
+                        ": read error: Resource temporarily unavailable");
+  }
 }
 
 // What the CRLF message says to do (take every CR out) mends a stream whose line feeds
