@@ -39,10 +39,37 @@ void pbm_write_raw_last_word(unsigned word, int pixels) {
   out_pos += pixels > 8 ? 2 : 1;
 }
 
+namespace {
+
+// The characters of each byte value's eight pixels, top bit first.
+struct plain_bytes {
+  unsigned char chars[256][8];
+};
+
+constexpr plain_bytes make_plain_bytes() {
+  plain_bytes t{};
+  for (int value = 0; value < 256; ++value)
+    for (int bit = 0; bit < 8; ++bit)
+      t.chars[value][bit] = static_cast<unsigned char>('0' + ((value >> (7 - bit)) & 1));
+  return t;
+}
+
+constexpr plain_bytes plain_table = make_plain_bytes();
+
+} // namespace
+
 void pbm_write_plain_last_word(unsigned word, int pixels, int *line) {
   out_make_room();
   unsigned char *p = out_pos;
   int length = *line;
+  // A whole word that fits on the line: its sixteen characters at once.
+  if (pixels == 16 && length <= pbm_plain_line_length - 16) {
+    std::memcpy(p, plain_table.chars[word >> 8], 8);
+    std::memcpy(p + 8, plain_table.chars[word & 0xFF], 8);
+    out_pos = p + 16;
+    *line = length + 16;
+    return;
+  }
   for (int i = 0; i < pixels; ++i) {
     if (length == pbm_plain_line_length) {
       *p++ = '\n';
