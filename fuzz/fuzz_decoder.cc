@@ -40,10 +40,7 @@ struct collector {
       images.emplace_back();
     return images.back();
   }
-  bool lead_in(int a, int b) {
-    current().lead_ins.emplace_back(a, b);
-    return true;
-  }
+  void lead_in(int a, int b) { current().lead_ins.emplace_back(a, b); }
   void header(const bg_header &h) {
     current().header = h;
     images.back().has_header = true;

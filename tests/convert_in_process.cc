@@ -1,7 +1,7 @@
 #include "convert_in_process.h"
 
 #include "byte_streams.h"
-#include "programs/decode_streams.h"
+#include "programs/decode_output.h"
 #include "programs/pbm2bitgraph.h"
 #include "run/fail.h"
 #include "run/message.h"

@@ -5,7 +5,7 @@
 #define CONVERT_IN_PROCESS_H
 
 #include "bitgraph/decode.h"
-#include "programs/pbm_writer.h"
+#include "programs/decode_output.h"
 #include "run_program.h"
 
 #include <string>

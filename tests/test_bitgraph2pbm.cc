@@ -1,16 +1,20 @@
 // bitgraph2pbm as a program: round trips through pbm2bitgraph, its messages,
-// several streams, --info (--help and --version are in test_program.cc). The decoder's
-// in-process tests are in test_decoder.cc.
+// several streams, --info (--help and --version are in test_program.cc). The
+// decoder's in-process tests that need no POSIX system are in test_decoder.cc.
 #include "convert_in_process.h"
 #include "reference.h"
+#include "run/out_stream.h"
 #include "run_program.h"
 #include "signatures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -170,79 +174,6 @@ TEST(Bitgraph2pbm, ImageFilesGetAHint) {
   }
 }
 
-// Lead-ins are not kept for the image (nor, when they repeat, for --info):
-// a hundred thousand of them, in runs of one value and changing, before
-// a stream, and the stream decodes as it would alone.
-TEST(Bitgraph2pbm, ManyLeadIns) {
-  std::string lead_ins, listed;
-  auto add = [&](const char *pair) {
-    lead_ins.append("\33:").append(pair).append("m");
-    listed.append(listed.empty() ? "" : ",").append(pair);
-  };
-  for (int i = 0; i < 50000; ++i)
-    add("1;2");
-  const char *alternating[] = {"3;4", "3;-6", "-5;-6"}; // b alike, then a alike
-  for (int i = 0; i < 25000; ++i)
-    add(alternating[i % 3]);
-  for (int i = 0; i < 25000; ++i)
-    add("7;8");
-  const std::string stream = "\33P:9;17;1s\n`@ 0\33\\\n";
-  program_run raw = run_program(decoder, {}, lead_ins + stream);
-  EXPECT_EQ(raw.status, 0);
-  EXPECT_EQ(raw.err, "");
-  EXPECT_EQ(raw.out, "P4\n17 1\n\x80\0\0"s);
-  program_run info =
-      run_program(decoder, {"--info"}, lead_ins + stream + lead_ins + stream);
-  EXPECT_EQ(info.status, 0);
-  const std::string line = "code=9 lead-in=" + listed +
-                           " width=17 height=1 words=2 data-lines=1 longest-line=4\n";
-  EXPECT_EQ(info.out, line + line);
-}
-
-// Past 1024 runs of equal lead-ins, --info keeps the earlier runs in a
-// temporary file. Where none can be made (here: no descriptor left for
-// it), they are kept in memory and the line is the same; where the file
-// cannot take them (here: no file may grow), the stream is refused.
-TEST(Bitgraph2pbm, LeadInsWithoutATemporaryFile) {
-  if (program_command(decoder).size() > 1)
-    GTEST_SKIP() << "the limits below would be the emulator's";
-  std::string lead_ins, listed;
-  for (int i = 0; i < 3000; ++i) {
-    const char *pair = i % 2 == 0 ? "1;2" : "3;4";
-    lead_ins.append("\33:").append(pair).append("m");
-    listed.append(listed.empty() ? "" : ",").append(pair);
-  }
-  const std::string stream = lead_ins + "\33P:9;17;1s\n`@ 0\33\\\n";
-  const std::string line = "code=9 lead-in=" + listed +
-                           " width=17 height=1 words=2 data-lines=1 longest-line=4\n";
-  const struct {
-    const char *limit;
-    int status;
-    std::string out, err;
-  } cases[] = {
-      {"", 0, line, ""},
-      {"ulimit -n 3", 0, line, ""},
-      // The first 1024 runs, 16 KiB, do not fit in 4 KiB; the message does.
-      {"trap '' XFSZ; ulimit -f 8", 1, "",
-       "bitgraph2pbm: byte 6150: no room to keep the lead-in sequences\n"},
-  };
-  for (const auto &c : cases) {
-    auto run_limited = [&](const char *option, const std::string &input) {
-      return run_program(
-          "/bin/sh", {"-c", std::string(c.limit) + "\nexec \"$0\" " + option, decoder},
-          input);
-    };
-    // A program linked dynamically (as in a sanitizer build) needs more
-    // descriptors than three to start at all.
-    if (run_limited("--version", "").status != 0)
-      continue;
-    program_run run = run_limited("--info", stream);
-    EXPECT_EQ(run.status, c.status) << c.limit;
-    EXPECT_TRUE(run.out == c.out) << c.limit;
-    EXPECT_EQ(run.err, c.err) << c.limit;
-  }
-}
-
 TEST(Bitgraph2pbm, Info) {
   const struct {
     std::vector<std::string> encoder_args;
@@ -254,7 +185,8 @@ TEST(Bitgraph2pbm, Info) {
        "code=3 lead-in=none width=5 height=0 words=0 data-lines=0 longest-line=0\n"},
       {{"7", "-2", "5"},
        "P1 17 2\n10101010101010101\n01010101010101010\n",
-       "code=7 lead-in=-2;5 width=17 height=2 words=4 data-lines=1 longest-line=10\n"},
+       "lead-in=-2;5 count=1\n"
+       "code=7 lead-in=1 width=17 height=2 words=4 data-lines=1 longest-line=10\n"},
       {{},
        "P4 16 77\n"s + std::string(154, '\0'),
        "code=3 lead-in=none width=16 height=77 words=77 data-lines=2 longest-line=76\n"},
@@ -265,44 +197,163 @@ TEST(Bitgraph2pbm, Info) {
     EXPECT_EQ(info.status, 0);
     EXPECT_EQ(info.out, c.line);
   }
-  decoding several =
-      decode_in_process("\33:1;2m\33:3;4m\33P:0;0;0s\n\33\\", decode_output::info);
-  EXPECT_EQ(
-      several.out,
-      "code=0 lead-in=1;2,3;4 width=0 height=0 words=0 data-lines=0 longest-line=0\n");
 }
 
-// The lead-ins are kept in an array that grows as they come: --info lists
-// every one of a long run of them, in order, for each stream; a stream cut
-// among them fails at the byte where it ends.
-TEST(Bitgraph2pbm, InfoListsEveryLeadIn) {
-  std::string lead_ins, listed;
-  for (int i = 0; i < 1000; ++i) {
-    std::string pair = std::to_string(i);
-    pair += ';';
-    pair += std::to_string(-7 * i);
-    lead_ins.append("\33:").append(pair).append("m");
-    listed.append(i > 0 ? "," : "").append(pair);
+// Lead-ins as --info writes them: each run of equal ones in a row on a line
+// of its own, as the run ends, and none kept for the image; for each stream
+// anew; a stream cut among them, or in the header after them, has had its
+// lead-ins written before the message.
+TEST(Bitgraph2pbm, InfoLeadIns) {
+  auto lead_in = [](const std::string &pair) { return "\33:" + pair + "m"; };
+  auto line = [](const std::string &pair, long long count) {
+    return "lead-in=" + pair + " count=" + std::to_string(count) + "\n";
+  };
+  const std::string stream = "\33P:9;17;1s\n`@ 0\33\\\n";
+  auto summary = [](const std::string &lead_ins) {
+    return "code=9 lead-in=" + lead_ins +
+           " width=17 height=1 words=2 data-lines=1 longest-line=4\n";
+  };
+  // Long runs of one value, and changing ones: a b alike, then a alike.
+  std::string runs, run_lines;
+  for (int i = 0; i < 50000; ++i)
+    runs += lead_in("1;2");
+  run_lines += line("1;2", 50000);
+  const char *alternating[] = {"3;4", "3;-6", "-5;-6"};
+  for (int i = 0; i < 25000; ++i) {
+    runs += lead_in(alternating[i % 3]);
+    run_lines += line(alternating[i % 3], 1);
   }
-  std::string stream = lead_ins;
-  stream += "\33P:3;16;1s\n0\33\\\n";
-  std::string two = stream;
-  two.append("\33:9;9m").append(stream);
-  program_run info = run_program(decoder, {"--info"}, two);
-  EXPECT_EQ(info.status, 0);
-  std::string rest = " width=16 height=1 words=1 data-lines=1 longest-line=1\n";
-  std::string lines = "code=3 lead-in=";
-  lines.append(listed).append(rest).append("code=3 lead-in=9;9,");
-  lines.append(listed).append(rest);
-  EXPECT_EQ(info.out, lines);
-  std::string cut_stream = lead_ins;
-  cut_stream += "\33:1;";
-  program_run cut = run_program(decoder, {}, cut_stream, "/dev/null");
-  EXPECT_EQ(cut.status, 1);
-  std::string message = "bitgraph2pbm: byte ";
-  message.append(std::to_string(lead_ins.size() + 4))
-      .append(": the input ended before the terminator\n");
-  EXPECT_EQ(cut.err, message);
+  for (int i = 0; i < 25000; ++i)
+    runs += lead_in("7;8");
+  run_lines += line("7;8", 25000);
+  // A thousand that all differ.
+  std::string distinct, distinct_lines;
+  for (int i = 0; i < 1000; ++i) {
+    std::string pair = std::to_string(i) + ";" + std::to_string(-7 * i);
+    distinct += lead_in(pair);
+    distinct_lines += line(pair, 1);
+  }
+  const std::string extremes = "-2147483648;2147483647";
+  const struct {
+    const char *what;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {"two",
+       {"--info"},
+       lead_in("1;2") + lead_in("3;4") + stream,
+       0,
+       line("1;2", 1) + line("3;4", 1) + summary("2"),
+       ""},
+      {"the numbers' extremes",
+       {"--info"},
+       lead_in(extremes) + lead_in(extremes) + stream,
+       0,
+       line(extremes, 2) + summary("2"),
+       ""},
+      {"runs, in two streams",
+       {"--info"},
+       runs + stream + runs + stream,
+       0,
+       run_lines + summary("100000") + run_lines + summary("100000"),
+       ""},
+      {"runs, for the image", {}, runs + stream, 0, "P4\n17 1\n\x80\0\0"s, ""},
+      {"every one of a thousand, in two streams",
+       {"--info"},
+       distinct + stream + lead_in("9;9") + distinct + stream,
+       0,
+       distinct_lines + summary("1000") + line("9;9", 1) + distinct_lines +
+           summary("1001"),
+       ""},
+      {"cut among them",
+       {"--info"},
+       distinct + "\33:1;",
+       1,
+       distinct_lines,
+       "bitgraph2pbm: byte " + std::to_string(distinct.size() + 4) +
+           ": the input ended before the terminator\n"},
+      {"the header after them fails",
+       {"--info"},
+       runs + "\33P:9;17;-1s\n",
+       1,
+       run_lines,
+       "bitgraph2pbm: byte " + std::to_string(runs.size() + 8) +
+           ": the height must not be negative (-1)\n"},
+  };
+  for (const auto &c : cases) {
+    program_run run = run_program(decoder, c.args, c.input);
+    EXPECT_EQ(run.status, c.status) << c.what;
+    EXPECT_TRUE(run.out == c.out) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
+  }
+}
+
+// --info keeps nothing per lead-in: within an address space that holds the
+// program but not a list of the lead-ins (nor of their runs), half a
+// million that alternate get their lines.
+TEST(Bitgraph2pbm, InfoLeadInsInLittleMemory) {
+  if (program_command(decoder).size() > 1)
+    GTEST_SKIP() << "an emulator's own address space is not the program's";
+  auto run_limited = [&](const char *option, const std::string &input) {
+    return run_program(
+        "/bin/sh", {"-c", "ulimit -v 4096\nexec \"$0\" " + std::string(option), decoder},
+        input);
+  };
+  // A build linked dynamically or with a sanitizer needs more to start.
+  if (run_limited("--version", "").status != 0)
+    GTEST_SKIP() << "the program does not start within the limit";
+  std::string input, lines;
+  for (int i = 0; i < 250000; ++i) {
+    input += "\33:1;2m\33:3;4m";
+    lines += "lead-in=1;2 count=1\nlead-in=3;4 count=1\n";
+  }
+  input += "\33P:9;17;1s\n`@ 0\33\\\n";
+  lines +=
+      "code=9 lead-in=500000 width=17 height=1 words=2 data-lines=1 longest-line=4\n";
+  program_run run = run_limited("--info", input);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out == lines);
+  EXPECT_EQ(run.err, "");
+}
+
+// What --info counts starts again with each stream: after a stream with
+// lead-ins, long lines and many words, the next stream's line has only its
+// own, whether it ends well or fails; a header that fails after a whole
+// stream gets no line.
+TEST(Bitgraph2pbm, InfoStartsAgainForEachStream) {
+  const std::string first = "\33:5;5m\33:5;5m\33P:3;64;2s\n000000\n00\33\\\n";
+  const std::string first_lines =
+      "lead-in=5;5 count=2\n"
+      "code=3 lead-in=2 width=64 height=2 words=8 data-lines=2 longest-line=6\n";
+  const struct {
+    const char *what;
+    std::string streams;
+    std::string out, err;
+  } cases[] = {
+      {"streams that end well",
+       first + "\33:5;5m\33P:4;16;2s\n0\n0\33\\\n\33P:5;0;3s\n\33\\\n",
+       first_lines + "lead-in=5;5 count=1\n" +
+           "code=4 lead-in=1 width=16 height=2 words=2 data-lines=2 longest-line=1\n" +
+           "code=5 lead-in=none width=0 height=3 words=0 data-lines=0 longest-line=0\n",
+       ""},
+      {"a stream that fails in its data", first + "\33P:6;32;1s\n0",
+       first_lines +
+           "code=6 lead-in=none width=32 height=1 words=1 data-lines=1 longest-line=1\n",
+       "bitgraph2pbm: byte " + std::to_string(first.size() + 12) +
+           ": the input ended before the terminator\n"},
+      {"a header that fails", first + "\33:7;7m\33P:3;1",
+       first_lines + "lead-in=7;7 count=1\n",
+       "bitgraph2pbm: byte " + std::to_string(first.size() + 12) +
+           ": the input ended before the terminator\n"},
+  };
+  for (const auto &c : cases) {
+    program_run run = run_program(decoder, {"--info"}, c.streams);
+    EXPECT_EQ(run.status, c.err.empty() ? 0 : 1) << c.what;
+    EXPECT_EQ(run.out, c.out) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
+  }
 }
 
 // Several streams one after another, as a terminal would be sent several
@@ -382,6 +433,43 @@ TEST(Bitgraph2pbm, OnlyAnotherStreamMayFollowATerminator) {
                           mend_crlf);
 }
 
+// A read error after a whole stream (an empty pipe that does not wait
+// gives EAGAIN) is a failure of the input, not its end: the stream's image
+// or line is written, and the error is reported where the input stopped,
+// after the terminator's line feed or without one.
+TEST(Bitgraph2pbm, ReadErrorAfterAStream) {
+  const struct {
+    decode_output output;
+    std::string stream, out;
+  } cases[] = {
+      {decode_output::raw, "\33P:3;16;1s\n!\33\\\n", "P4\n16 1\n\xFF\xFF"},
+      {decode_output::info, "\33P:3;16;1s\n!\33\\",
+       "code=3 lead-in=none width=16 height=1 words=1 data-lines=1 longest-line=1\n"},
+  };
+  static bg_reader reader;
+  for (const auto &c : cases) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    ASSERT_EQ(write(pipe_fds[1], c.stream.data(), c.stream.size()),
+              static_cast<ssize_t>(c.stream.size()));
+    fcntl(pipe_fds[0], F_SETFL, fcntl(pipe_fds[0], F_GETFL) | O_NONBLOCK);
+    std::FILE *in = fdopen(pipe_fds[0], "rb");
+    bg_open(&reader, in);
+    bg_failure failure;
+    bool ok = decode_streams(&reader, c.output, &failure);
+    std::string out(reinterpret_cast<const char *>(out_buffer), out_pending());
+    out_discard();
+    std::fclose(in);
+    close(pipe_fds[1]);
+    EXPECT_FALSE(ok) << c.stream;
+    EXPECT_EQ(out, c.out);
+    char text[256];
+    bg_describe(failure, text, sizeof text);
+    EXPECT_EQ(text, "byte " + std::to_string(c.stream.size()) +
+                        ": read error: Resource temporarily unavailable");
+  }
+}
+
 // What the CRLF message says to do (take every CR out) mends a stream whose line feeds
 // became CR LF on the way: the same image comes back.
 TEST(Bitgraph2pbm, TheCrlfMendWorks) {
@@ -416,7 +504,8 @@ TEST(Bitgraph2pbm, InfoOnAFailingStreamSaysWhatWasRead) {
        "code=3 lead-in=none width=16 height=9 words=6 data-lines=2 longest-line=4\n",
        "bitgraph2pbm: byte 18: the input ended before the terminator\n"},
       {"too few words", "\33:1;2m\33P:3;17;1s\n!\33\\\n",
-       "code=3 lead-in=1;2 width=17 height=1 words=1 data-lines=1 longest-line=1\n",
+       "lead-in=1;2 count=1\n"
+       "code=3 lead-in=1 width=17 height=1 words=1 data-lines=1 longest-line=1\n",
        "bitgraph2pbm: byte 18: the terminator comes after 1 of the 2 words the header "
        "needs\n"},
       {"bad byte on the second line", "\33P:3;48;1s\n0A0\n0\x01",

@@ -5,6 +5,7 @@
 #include "byte_streams.h"
 #include "convert_in_process.h"
 #include "reference.h"
+#include "run/out_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,28 @@ TEST(Bitgraph2pbm, RoundTripsInProcess) {
     decoding plain = decode_in_process(stream.out, decode_output::plain);
     ASSERT_TRUE(plain.ok);
     EXPECT_EQ(plain.out, decoder_plain_pbm(image)) << "cols " << cols;
+  }
+}
+
+// Round trips whose output fills the output buffer several times, with rows
+// wider than the decoder's chunk of words (2048) and than a plain line: each
+// row whole, wherever a chunk, a line or the buffer ends.
+TEST(Bitgraph2pbm, RoundTripsOverSeveralOutputBuffers) {
+  std::mt19937 random(25);
+  const struct { int cols, rows; } sizes[] = {{70001, 30}, {33000, 50}, {4957, 400}};
+  for (auto size : sizes) {
+    const std::string what =
+        std::to_string(size.cols) + " x " + std::to_string(size.rows);
+    test_image image = random_image(random, size.cols, size.rows);
+    program_run stream = convert_in_process(raw_pbm(image, true), {});
+    ASSERT_EQ(stream.status, 0) << what;
+    decoding raw = decode_in_process(stream.out, decode_output::raw);
+    EXPECT_TRUE(raw.ok) << what;
+    EXPECT_GT(raw.out.size(), 3 * out_capacity) << what;
+    EXPECT_TRUE(raw.out == raw_pbm(image, false)) << what;
+    decoding plain = decode_in_process(stream.out, decode_output::plain);
+    EXPECT_TRUE(plain.ok) << what;
+    EXPECT_TRUE(plain.out == decoder_plain_pbm(image)) << what;
   }
 }
 
@@ -233,7 +256,11 @@ TEST(Bitgraph2pbm, SeveralStreamsRoundTripInProcess) {
     ASSERT_EQ(d.out, raw) << "trial " << trial;
     decoding lines = decode_in_process(streams, decode_output::info);
     ASSERT_TRUE(lines.ok);
-    ASSERT_EQ(std::count(lines.out.begin(), lines.out.end(), '\n'), count);
+    int stream_lines = 0; // the lines of the lead-ins come before them
+    for (std::size_t at = 0; (at = lines.out.find("code=", at)) != std::string::npos;
+         ++at)
+      ++stream_lines;
+    ASSERT_EQ(stream_lines, count);
   }
 }
 

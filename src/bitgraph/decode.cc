@@ -155,8 +155,8 @@ bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f,
       if (!read_number(r, &a, f) || !expect(r, ';', f) || !read_number(r, &b, f) ||
           !expect(r, 'm', f))
         return false;
-      if (lead_ins != nullptr && !lead_ins->take(lead_ins->context, a, b))
-        return fail_here(r, f, bg_error::out_of_memory);
+      if (lead_ins != nullptr)
+        lead_ins->take(lead_ins->context, a, b);
       continue;
     }
     if (!expect(r, 'P', f) || !expect(r, ':', f) || !read_number(r, &h->code, f) ||
@@ -431,9 +431,6 @@ static void describe_failure(const bg_failure &f, char *text, std::size_t size) 
     std::snprintf(text, size,
                   "byte %lld: %s after the terminator does not start another stream", at,
                   found);
-    break;
-  case bg_error::out_of_memory:
-    std::snprintf(text, size, "byte %lld: no room to keep the lead-in sequences", at);
     break;
   case bg_error::read_error:
     std::snprintf(text, size, "byte %lld: read error: %s", at,

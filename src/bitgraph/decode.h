@@ -31,7 +31,6 @@ enum class bg_error {
   bad_terminator,  // ESC not followed by a backslash
   ended_early,     // the input ended before the terminator
   not_a_stream,    // after a terminator (and its line feed), a byte that starts no stream
-  out_of_memory,   // the lead-ins' taker had no room for one more
   read_error,
 };
 
@@ -48,10 +47,9 @@ struct bg_failure {
   file_format format = file_format::none; // image_input: what the input is
 };
 
-// Takes each lead-in sequence as it is read, so that none is kept: returns
-// false when it has no room for it (out_of_memory).
+// Takes each lead-in sequence as it is read, so that none is kept.
 struct bg_lead_in_taker {
-  bool (*take)(void *context, int a, int b);
+  void (*take)(void *context, int a, int b);
   void *context;
 };
 

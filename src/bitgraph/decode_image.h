@@ -6,8 +6,7 @@
 // A sink is a type with these members (a template, so that the calls for
 // each chunk of words cost nothing):
 //
-//   bool lead_in(int a, int b)      each lead-in; false when it has no room
-//                                   for one (out_of_memory)
+//   void lead_in(int a, int b)      each lead-in
 //   void header(const bg_header &)  the graphics header
 //   void begin_row()
 //   void words(const std::uint16_t *w, std::size_t n)
@@ -25,8 +24,8 @@
 #include <cstddef>
 #include <cstdint>
 
-template <typename Sink> bool bg_take_lead_in(void *sink, int a, int b) {
-  return static_cast<Sink *>(sink)->lead_in(a, b);
+template <typename Sink> void bg_take_lead_in(void *sink, int a, int b) {
+  static_cast<Sink *>(sink)->lead_in(a, b);
 }
 
 // Every row's words after the header h, then the terminator. A row's last

@@ -2,7 +2,7 @@
 // draws as PBM on standard output.
 #include "bitgraph/decode.h"
 #include "programs/advice.h"
-#include "programs/decode_streams.h"
+#include "programs/decode_output.h"
 #include "run/escape_controls.h"
 #include "run/fail.h"
 #include "run/out_stream.h"

@@ -1,0 +1,107 @@
+#include "programs/decode_output.h"
+
+#include "bitgraph/decode_image.h"
+#include "pbm/pbm_write.h"
+#include "run/out_stream.h"
+
+#include <cstdint>
+
+namespace {
+
+struct raw_writer {
+  void lead_in(int, int) {}
+  void header(const bg_header &h) { pbm_write_header(pbm_raw_format, h.cols, h.rows); }
+  void begin_row() {}
+  void words(const std::uint16_t *w, std::size_t n) { pbm_write_raw_words(w, n); }
+  void last_word(unsigned w, int pixels) { pbm_write_raw_last_word(w, pixels); }
+  void end_row() {}
+};
+
+struct plain_writer {
+  int line = 0;
+  void lead_in(int, int) {}
+  void header(const bg_header &h) { pbm_write_header(pbm_plain_format, h.cols, h.rows); }
+  void begin_row() { line = 0; }
+  void words(const std::uint16_t *w, std::size_t n) {
+    pbm_write_plain_words(w, n, &line);
+  }
+  void last_word(unsigned w, int pixels) { pbm_write_plain_last_word(w, pixels, &line); }
+  void end_row() { pbm_write_plain_row_end(); }
+};
+
+// --info: a run of equal lead-ins is written as soon as it ends, at a
+// lead-in that differs or at the header, so that none is kept; the header
+// for the stream's line.
+struct info_writer {
+  int a = 0;
+  int b = 0;
+  long long run = 0; // lead-ins a;b in a row, not yet written
+  long long lead_ins = 0;
+  bool has_header = false;
+  bg_header h;
+
+  void end_run() {
+    if (run > 0)
+      out_printf("lead-in=%d;%d count=%lld\n", a, b, run);
+    run = 0;
+  }
+  void lead_in(int next_a, int next_b) {
+    if (run > 0 && (next_a != a || next_b != b))
+      end_run();
+    a = next_a;
+    b = next_b;
+    ++run;
+    ++lead_ins;
+  }
+  void header(const bg_header &header) {
+    end_run();
+    has_header = true;
+    h = header;
+  }
+  void begin_row() {}
+  void words(const std::uint16_t *, std::size_t) {}
+  void last_word(unsigned, int) {}
+  void end_row() {}
+};
+
+bool stream_info(bg_reader *reader, bg_failure *failure) {
+  reader->count_lines = true;
+  info_writer info;
+  bool ok = bg_decode_image(reader, info, failure);
+  // The lead-ins read before a failure in the header are written all the
+  // same; a stream that fails after its header gets its line, with what was
+  // read up to the failure.
+  info.end_run();
+  if (info.has_header) {
+    if (info.lead_ins == 0)
+      out_printf("code=%d lead-in=none", info.h.code);
+    else
+      out_printf("code=%d lead-in=%lld", info.h.code, info.lead_ins);
+    long long words = reader->words;
+    out_printf(" width=%d height=%d words=%lld data-lines=%lld", info.h.cols, info.h.rows,
+               words, words > 0 ? reader->line_feeds + 1 : 0);
+    out_printf(" longest-line=%lld\n", bg_longest_line(reader, ok ? nullptr : failure));
+  }
+  return ok;
+}
+
+bool stream_to_pbm(bg_reader *reader, decode_output output, bg_failure *failure) {
+  if (output == decode_output::plain) {
+    plain_writer writer;
+    return bg_decode_image(reader, writer, failure);
+  }
+  raw_writer writer;
+  return bg_decode_image(reader, writer, failure);
+}
+
+} // namespace
+
+bool decode_streams(bg_reader *reader, decode_output output, bg_failure *failure) {
+  for (bool another = true; another;) {
+    bool ok = output == decode_output::info ? stream_info(reader, failure)
+                                            : stream_to_pbm(reader, output, failure);
+    if (!ok || !bg_next_stream(reader, &another, failure))
+      return false;
+  }
+  return true;
+}
