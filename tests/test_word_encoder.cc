@@ -1,3 +1,4 @@
+#include "available_paths.h"
 #include "bitgraph/row_encode.h"
 #include "bitgraph/word_batch.h"
 #include "kernels/kernels.h"
@@ -156,10 +157,7 @@ TEST(WordEncoder, BatchedWordsEqualSingleWords) {
     std::string single = take_output();
     int single_column = column_count;
 
-    for (vector_path path : all_vector_paths) {
-      const kernel_table *k = kernels_by(path);
-      if (k == nullptr)
-        continue;
+    for (const kernel_table *k : available_paths()) {
       std::vector<unsigned char> chars(3 * words.size() + encode_slack + line_copy);
       std::size_t length = encode_words(*k, words.data(), words.size(), chars.data());
       column_count = start;
