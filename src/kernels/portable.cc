@@ -229,10 +229,13 @@ static std::size_t decode_words_portable(const unsigned char *p, std::size_t siz
 }
 
 const kernel_table portable_kernels = {
-    vector_path::portable,  "portable",
-    pack_words_portable,    unpack_bits_portable,
-    unpack_digits_portable, encode_words_portable,
-    decode_words_portable,
+    .path = vector_path::portable,
+    .name = "portable",
+    .pack_some_words = pack_words_portable,
+    .unpack_some_bits = unpack_bits_portable,
+    .unpack_some_digits = unpack_digits_portable,
+    .encode_some_words = encode_words_portable,
+    .decode_some_words = decode_words_portable,
 };
 
 void pack_words(const kernel_table &k, const unsigned char *pixels, std::size_t n,

@@ -417,10 +417,13 @@ static std::size_t decode_some_words_avx2(const unsigned char *p, std::size_t si
 }
 
 static const kernel_table avx2_kernels = {
-    vector_path::avx2,      "avx2",
-    pack_words_avx2,        unpack_bits_avx2,
-    unpack_digits_avx2,     encode_words_avx2,
-    decode_some_words_avx2,
+    .path = vector_path::avx2,
+    .name = "avx2",
+    .pack_some_words = pack_words_avx2,
+    .unpack_some_bits = unpack_bits_avx2,
+    .unpack_some_digits = unpack_digits_avx2,
+    .encode_some_words = encode_words_avx2,
+    .decode_some_words = decode_some_words_avx2,
 };
 
 const kernel_table *x86_avx2_kernels() {

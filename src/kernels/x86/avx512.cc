@@ -264,10 +264,13 @@ static std::size_t decode_some_words_avx512(const unsigned char *p, std::size_t 
 }
 
 static const kernel_table avx512_kernels = {
-    vector_path::avx512,      "avx512",
-    pack_words_avx512,        unpack_bits_avx512,
-    unpack_digits_avx512,     encode_words_avx512,
-    decode_some_words_avx512,
+    .path = vector_path::avx512,
+    .name = "avx512",
+    .pack_some_words = pack_words_avx512,
+    .unpack_some_bits = unpack_bits_avx512,
+    .unpack_some_digits = unpack_digits_avx512,
+    .encode_some_words = encode_words_avx512,
+    .decode_some_words = decode_some_words_avx512,
 };
 
 const kernel_table *x86_avx512_kernels() {

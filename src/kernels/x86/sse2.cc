@@ -111,11 +111,17 @@ static std::size_t decode_some_words_sse2(const unsigned char *p, std::size_t si
                                 progress);
 }
 
-// No kernel for unpacking bits or encoding words: without a byte shuffle
-// (SSSE3) they gain nothing on the portable code (see bench/README.md).
+// No kernel for unpacking bits (the portable table is as fast; see
+// bench/README.md) nor for encoding words (squeezing the characters
+// together in a register needs a byte shuffle, SSSE3).
 static const kernel_table sse2_kernels = {
-    vector_path::sse2,  "sse2",  pack_words_sse2,        nullptr,
-    unpack_digits_sse2, nullptr, decode_some_words_sse2,
+    .path = vector_path::sse2,
+    .name = "sse2",
+    .pack_some_words = pack_words_sse2,
+    .unpack_some_bits = nullptr, // none
+    .unpack_some_digits = unpack_digits_sse2,
+    .encode_some_words = nullptr, // none
+    .decode_some_words = decode_some_words_sse2,
 };
 
 const kernel_table *x86_sse2_kernels() {
