@@ -68,16 +68,16 @@ struct kernel_table {
   std::size_t (*encode_some_words)(const std::uint16_t *words, std::size_t n,
                                    unsigned char *chars, std::size_t *length);
 
-  // Every path has a decoder: where it has no kernel of its own, the block
-  // loop of stream_block.h. Decodes the leading words of a stream's data at p (which
-  // starts right after a word when after_word, else at a word's first character), up to
+  // Decodes the leading words of a stream's data at p (which starts right
+  // after a word when after_word, else at a word's first character), up to
   // n, a block of 64 bytes at a time while 64 bytes of size remain. Stops
   // at the end of a word before anything the byte reader must see: a byte
   // that is neither a data character nor a line feed between two words,
   // more than two digit characters in a word, a word out of the 16-bit
   // range (format/bitgraph.h). Where exactly it stops differs by path.
   // Returns the number of words and adds to *progress what they took; may
-  // store up to n words. p[-2] and p[-1] must be readable.
+  // store up to n words. p[-2] and p[-1] must be readable. Never null: a
+  // path without a decoder of its own has the block loop of stream_block.h.
   std::size_t (*decode_some_words)(const unsigned char *p, std::size_t size,
                                    bool after_word, std::uint16_t *words, std::size_t n,
                                    decode_progress *progress);
