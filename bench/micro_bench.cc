@@ -89,56 +89,14 @@ void unpack_row(benchmark::State &state) {
 BENCHMARK(unpack_row)->ArgName("path")->DenseRange(0, 3);
 
 // The words of a row of 20000 pixels (1250 words) to the output, line feeds
-// included: a table lookup per word with the line test per word
-// (put_words_wrapped), against each path's characters and the line pass
-// (encode_words and put_chars_wrapped), on noise (kind 0) and on a sparse row
-// (kind 1).
-// The encoder as it was before the characters came from the kernels: a table
-// lookup per word and the line test per word, as a well-predicted branch.
-void put_words_wrapped(out_cursor &cursor, const std::uint16_t *words, std::size_t n) {
-  constexpr std::size_t most_bytes_per_word = 4; // line feed and three characters
-  constexpr std::size_t batch_words = out_slack / most_bytes_per_word - 1;
-  while (n > 0) {
-    drain_when_full(cursor);
-    std::size_t batch = n < batch_words ? n : batch_words;
-    unsigned char *const start = cursor.pos;
-    std::ptrdiff_t at = 0;
-    // Past this offset the line holds more than wrap_after characters.
-    std::ptrdiff_t wrap_at = bitgraph::wrap_after - cursor.column;
-#pragma GCC unroll 4
-    for (std::size_t i = 0; i < batch; ++i) {
-      if (at > wrap_at) {
-        start[at++] = bitgraph::line_feed;
-        wrap_at = at + bitgraph::wrap_after;
-      }
-      at += store_characters(start + at, words[i]);
-    }
-    cursor.column = static_cast<int>(at - (wrap_at - bitgraph::wrap_after));
-    cursor.pos = start + at;
-    words += batch;
-    n -= batch;
-  }
-}
-
+// included: each path's characters and the line pass (encode_words and
+// put_chars_wrapped), on noise (kind 0) and on a sparse row (kind 1).
 std::vector<std::uint16_t> row_words(int kind) {
   auto row = kind == 0 ? noise_row(20000) : sparse_row(20000);
   std::vector<std::uint16_t> words(20000 / 16);
   pack_words(portable_kernels, row.data(), words.size(), words.data());
   return words;
 }
-
-void words_by_table(benchmark::State &state) {
-  auto words = row_words(static_cast<int>(state.range(0)));
-  column_count = 0;
-  for (auto _ : state) {
-    out_cursor cursor = begin_words();
-    put_words_wrapped(cursor, words.data(), words.size());
-    end_words(cursor);
-    out_discard();
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<long>(words.size()));
-}
-BENCHMARK(words_by_table)->ArgName("kind")->DenseRange(0, 1);
 
 void words_by_characters(benchmark::State &state) {
   auto words = row_words(static_cast<int>(state.range(1)));
@@ -338,9 +296,8 @@ void read_words(benchmark::State &state) {
 }
 BENCHMARK(read_words)->ArgName("blocks")->DenseRange(0, 1);
 
-// The block decoder of each path on the same stream's data (decode_words,
-// with each path's own kernel or the shared loop over its
-// classes and block words).
+// The decoder of each path on the same stream's data (decode_some_words:
+// the path's own kernel, or the block loop with its classes).
 void decode_words_by_path(benchmark::State &state) {
   static const std::string stream = noise_stream();
   const kernel_table *k = kernels_by(static_cast<vector_path>(state.range(0)));
@@ -358,8 +315,8 @@ void decode_words_by_path(benchmark::State &state) {
     bool after_word = false;
     while (size - at >= 64) {
       decode_progress progress;
-      std::size_t got = decode_words(*k, p + at, size - at, after_word,
-                                     words.data() + done, 100000 - done, &progress);
+      std::size_t got = k->decode_some_words(
+          p + at, size - at, after_word, words.data() + done, 100000 - done, &progress);
       if (got == 0)
         break;
       at += progress.bytes;

@@ -5,13 +5,13 @@
 // not a byte more, so a stray read or store faults at once, on any path,
 // with or without a sanitizer. Sizes 0 to 300 cover every kernel's blocks
 // and tails at every length.
+#include "available_paths.h"
 #include "format/bitgraph.h"
 #include "guarded_buffer.h"
 #include "kernels/kernels.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -31,14 +31,6 @@ guarded_buffer guarded_copy(const void *bytes, std::size_t size, guard_side side
   return buffer;
 }
 
-std::vector<const kernel_table *> paths_here() {
-  std::vector<const kernel_table *> paths;
-  for (vector_path path : all_vector_paths)
-    if (const kernel_table *k = kernels_by(path))
-      paths.push_back(k);
-  return paths;
-}
-
 // The characters of words, as the format has them.
 std::string characters_of(const std::uint16_t *words, std::size_t n) {
   std::string chars;
@@ -52,7 +44,7 @@ std::string characters_of(const std::uint16_t *words, std::size_t n) {
 
 TEST(KernelEdges, PackAndUnpackTouchOnlyTheirBytes) {
   std::mt19937 random(21);
-  for (const kernel_table *k : paths_here()) {
+  for (const kernel_table *k : available_paths()) {
     for (std::size_t n = 0; n <= largest; ++n) {
       std::vector<unsigned char> packed(n);
       for (auto &b : packed)
@@ -83,7 +75,7 @@ TEST(KernelEdges, PackAndUnpackTouchOnlyTheirBytes) {
 
 TEST(KernelEdges, UnpackDigitsTouchesOnlyItsBytes) {
   std::mt19937 random(22);
-  for (const kernel_table *k : paths_here()) {
+  for (const kernel_table *k : available_paths()) {
     for (std::size_t n = 0; n <= largest; ++n) {
       std::string chars(n, '0');
       for (auto &c : chars)
@@ -119,7 +111,7 @@ TEST(KernelEdges, UnpackDigitsTouchesOnlyItsBytes) {
 // slack.
 TEST(KernelEdges, EncodedWordsStayWithinTheSlack) {
   std::mt19937 random(23);
-  for (const kernel_table *k : paths_here()) {
+  for (const kernel_table *k : available_paths()) {
     for (std::size_t n = 0; n <= largest; ++n) {
       std::vector<std::uint16_t> words(n);
       for (auto &w : words)
@@ -154,42 +146,11 @@ std::string stream_with_two_before(std::mt19937 &random, std::size_t size) {
   return text;
 }
 
-TEST(KernelEdges, BlocksTouchOnlyTheirBytesAndTheTwoBefore) {
-  std::mt19937 random(24);
-  for (const kernel_table *k : paths_here()) {
-    for (int trial = 0; trial < 100; ++trial) {
-      const std::string text = stream_with_two_before(random, 64);
-      for (guard_side side : both_sides) {
-        // The classes of the 64 bytes alone, then the words with the two
-        // bytes before.
-        guarded_buffer alone = guarded_copy(text.data() + 2, 64, side);
-        block_masks m = k->classify_block(alone.data);
-        block_masks expected = portable_kernels.classify_block(alone.data);
-        ASSERT_EQ(m.ends, expected.ends) << k->name;
-        guarded_free(alone);
-        guarded_buffer block = guarded_copy(text.data(), text.size(), side);
-        const unsigned char *p = block.data + 2;
-        std::uint64_t digits = ~(m.ends | m.line_feeds | m.others);
-        std::uint64_t ends = m.ends & ~(std::uint64_t{1} << 63);
-        const std::size_t count = static_cast<std::size_t>(std::popcount(ends));
-        guarded_buffer words = guarded_alloc(2 * count, side);
-        std::uint32_t magnitudes = 0;
-        ASSERT_EQ(block_words(*k, p, ends, digits,
-                              reinterpret_cast<std::uint16_t *>(words.data), &magnitudes),
-                  count)
-            << k->name;
-        guarded_free(block);
-        guarded_free(words);
-      }
-    }
-  }
-}
-
-// decode_words over streams of every size up to 300 bytes, into room for
+// decode_some_words over streams of every size up to 300 bytes, into room for
 // exactly the words asked for.
 TEST(KernelEdges, DecodeWordsTouchesOnlyItsBytesAndTheTwoBefore) {
   std::mt19937 random(25);
-  for (const kernel_table *k : paths_here()) {
+  for (const kernel_table *k : available_paths()) {
     for (std::size_t size = 0; size <= largest; ++size) {
       const std::string text = stream_with_two_before(random, size);
       const std::size_t n = random() % 2 == 0 ? size : random() % 40 + 1;
@@ -197,9 +158,9 @@ TEST(KernelEdges, DecodeWordsTouchesOnlyItsBytesAndTheTwoBefore) {
         guarded_buffer data = guarded_copy(text.data(), text.size(), side);
         guarded_buffer words = guarded_alloc(2 * n, side);
         decode_progress progress;
-        std::size_t got =
-            decode_words(*k, data.data + 2, size, false,
-                         reinterpret_cast<std::uint16_t *>(words.data), n, &progress);
+        std::size_t got = k->decode_some_words(
+            data.data + 2, size, false, reinterpret_cast<std::uint16_t *>(words.data), n,
+            &progress);
         ASSERT_LE(got, n) << k->name;
         ASSERT_LE(progress.bytes, size) << k->name;
         guarded_free(data);

@@ -1,3 +1,4 @@
+#include "available_paths.h"
 #include "bitgraph/row_encode.h"
 #include "bitgraph/word_batch.h"
 #include "kernels/kernels.h"
@@ -11,13 +12,10 @@
 namespace {
 
 // Every path that this build and processor have must give the same words.
-std::vector<std::uint16_t>
-words_by(vector_path path, const std::vector<unsigned char> &px, bool *available) {
+std::vector<std::uint16_t> words_by(const kernel_table &k,
+                                    const std::vector<unsigned char> &px) {
   std::vector<std::uint16_t> words(px.size() / 16);
-  const kernel_table *k = kernels_by(path);
-  *available = k != nullptr;
-  if (k != nullptr)
-    pack_words(*k, px.data(), words.size(), words.data());
+  pack_words(k, px.data(), words.size(), words.data());
   return words;
 }
 
@@ -36,13 +34,8 @@ TEST(RowPack, OnlyAByteOfExactlyOneIsBlack) {
   };
   for (const auto &c : cases) {
     EXPECT_EQ(pack_pixels(c.pixels.data(), 16), c.word);
-    for (vector_path path : all_vector_paths) {
-      bool available = false;
-      auto words = words_by(path, c.pixels, &available);
-      if (available) {
-        EXPECT_EQ(words[0], c.word) << "path " << static_cast<int>(path);
-      }
-    }
+    for (const kernel_table *k : available_paths())
+      EXPECT_EQ(words_by(*k, c.pixels)[0], c.word) << k->name;
   }
 }
 
@@ -54,14 +47,11 @@ TEST(RowPack, EveryPathAgreesWithPerPixelPacking) {
     for (int trial = 0; trial < 50; ++trial) {
       for (auto &p : pixels)
         p = values[random() % 8];
-      for (vector_path path : all_vector_paths) {
-        bool available = false;
-        auto words = words_by(path, pixels, &available);
-        if (!available)
-          continue;
+      for (const kernel_table *k : available_paths()) {
+        auto words = words_by(*k, pixels);
         for (std::size_t i = 0; i < n; ++i)
           ASSERT_EQ(words[i], pack_pixels(pixels.data() + 16 * i, 16))
-              << "path " << static_cast<int>(path) << " word " << i;
+              << k->name << " word " << i;
       }
     }
   }

@@ -1,3 +1,4 @@
+#include "available_paths.h"
 #include "bitgraph/row_encode.h"
 #include "bitgraph/word_batch.h"
 #include "kernels/kernels.h"
@@ -173,11 +174,10 @@ TEST(WordEncoder, BatchedWordsEqualSingleWords) {
     std::function<void(const std::vector<std::uint16_t> &)> put;
   };
   std::vector<batch_way> ways = {{"line pass", put_by_line_pass}, {"row", put_as_row}};
-  for (vector_path path : all_vector_paths)
-    if (const kernel_table *k = kernels_by(path))
-      ways.push_back(
-          {std::string("kernels ") + k->name,
-           [k](const std::vector<std::uint16_t> &words) { put_by_kernels(*k, words); }});
+  for (const kernel_table *k : available_paths())
+    ways.push_back(
+        {std::string("kernels ") + k->name,
+         [k](const std::vector<std::uint16_t> &words) { put_by_kernels(*k, words); }});
   std::mt19937 random(9);
   const unsigned masks[] = {0x0, 0xF, 0x3FF, 0xFFFF, 0x10000}; // 0x10000: mixed
   for (int start = 0; start <= 78; ++start) {

@@ -1,19 +1,5 @@
-// The stream read here, byte by byte (see format/bitgraph.h):
-//
-//   lead-in     ESC ':' number ';' number 'm'        zero or more
-//   header      ESC 'P' ':' number ';' number ';' number 's' LF
-//               the numbers are code, width, height; width and height
-//               must not be negative
-//   data        words, with line feeds only between two words; a word is
-//               zero to two digit characters (0x40-0x7F) and one last
-//               character (0x20-0x3F)
-//   terminator  ESC '\'                              then an optional LF
-//
-// Another stream may follow, from its lead-ins or header on; nothing else
-// may.
-//
-// A number is an optional '-' and decimal digits, within the signed 32-bit
-// range.
+// The stream read here, byte by byte, as format/bitgraph.h describes it,
+// with the path's decoder (kernels.h) for the words a block at a time.
 #include "bitgraph/decode.h"
 
 #include "format/bitgraph.h"
@@ -274,13 +260,13 @@ bool bg_read_words(bg_reader *r, std::uint16_t *words, std::size_t n, bg_failure
   const kernel_table &k = kernels();
   std::size_t i = 0;
   while (i < n) {
-    // Well-formed words a block at a time (see decode_words), as far as
-    // the buffer goes.
+    // Well-formed words a block at a time, as far as the path's decoder
+    // takes them (see decode_some_words).
     fill(r, block_bytes);
     if (r->end - r->pos >= block_bytes) {
       decode_progress progress;
-      std::size_t got = decode_words(k, r->buf + r->pos, r->end - r->pos, r->after_word,
-                                     words + i, n - i, &progress);
+      std::size_t got = k.decode_some_words(r->buf + r->pos, r->end - r->pos,
+                                            r->after_word, words + i, n - i, &progress);
       if (got > 0) {
         if (r->count_lines)
           count_line_feeds(r, progress.bytes);

@@ -1,16 +1,25 @@
 // The BitGraph graphics stream, as the encoder writes it and the decoder
-// reads it back. Both take the byte values and the character rules from
-// here.
+// reads it back: its one description. Both take the byte values and the
+// character rules from here.
 //
-//   lead-in     ESC ':' a ';' b 'm'             optional, a and b are "%d" numbers
+//   lead-in     ESC ':' a ';' b 'm'               zero or more (the encoder
+//                                                 writes at most one)
 //   header      ESC 'P' ':' code ';' width ';' height 's' LF
-//   data        one to three data characters per pixel word, rows from the
-//               top, words from the left; LF before a word once more than
-//               wrap_after characters stand on the line
-//   terminator  ESC '\' LF
+//   data        the pixel words, words_per_row(width) to a row, rows from
+//               the top, words from the left, with line feeds only between
+//               two words; the encoder puts one before a word once more
+//               than wrap_after characters stand on the line
+//   terminator  ESC '\' LF                        the LF may be missing
+//
+// A number (a, b, code, width, height) is an optional '-' and decimal
+// digits within the signed 32-bit range, as "%d" writes it; width and
+// height are not negative. Another stream may follow a terminator, from its
+// lead-ins or header on; nothing else may.
 //
 // A pixel word holds sixteen pixels of one row, the leftmost in bit 15; a
-// black pixel sets its bit. A word is written as its signed 16-bit value:
+// black pixel sets its bit. It is written as its signed 16-bit value, in
+// one to three data characters (0x20-0x7F): zero to two digit characters
+// (0x40-0x7F), then one last character (0x20-0x3F):
 //   high character    digit_base + (magnitude >> 10)         only if magnitude >= 0x400
 //   middle character  digit_base + ((magnitude >> 4) & 63)   only if magnitude >= 0x10
 //   last character    sign offset + (magnitude & 15)         always

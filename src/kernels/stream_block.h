@@ -1,9 +1,7 @@
-// The rules of the shared block loop (decode_words_by_blocks, which every path
-// that has no decode_words kernel of its own uses, and which finishes what
-// the others' kernels leave):
-// from the classes of a block of a BitGraph stream (block_masks), which
-// words it may decode at once, and whether what it consumed is well formed.
-// Plain scalar code on masks. Also what the paths' own kernels share.
+// What the paths' stream decoders share: the classes of a block of 64
+// bytes, the block loop that decodes a block at a time from them (the
+// decoder of every path without a kernel of its own), and how a kernel
+// that decodes whole blocks reports its progress.
 #ifndef KERNELS_STREAM_BLOCK_H
 #define KERNELS_STREAM_BLOCK_H
 
@@ -14,44 +12,24 @@
 #include <cstddef>
 #include <cstdint>
 
-struct block_plan {
-  std::uint64_t ends;   // the words to decode: a bit at each one's last character
-  std::uint64_t digits; // the block's digit characters
-  int last_end;         // the last word's last character, or -1 for none
+// The 64 bytes of a block of a BitGraph stream, a bit per byte in each mask
+// (byte i in bit i).
+struct block_masks {
+  std::uint64_t ends;       // last characters: each ends a word
+  std::uint64_t line_feeds; // line feeds
+  std::uint64_t others;     // neither data characters nor line feeds
 };
 
-// The words of a block (which starts right after a word, or at the first
-// word) up to the first byte that needs the byte-by-byte reader: any other
-// byte, a line feed that is not followed by a data character or whose next
-// byte is past the block. A word ending in the block's last byte waits for
-// the next block (the two bytes before a last character say how long its
-// word is, and for the last byte one of them is past the masks). No more
-// than room words.
-inline block_plan plan_block(const block_masks &m, std::size_t room) {
-  constexpr std::uint64_t last_byte = std::uint64_t{1} << 63;
-  std::uint64_t stop = m.others | (m.line_feeds & ((m.others | m.line_feeds) >> 1)) |
-                       (m.line_feeds & last_byte);
-  std::uint64_t ends = m.ends & ~last_byte;
-  if (stop != 0)
-    ends &= (std::uint64_t{1} << std::countr_zero(stop)) - 1;
-  if (room < 64) // (no popcount otherwise: a call on processors without one)
-    for (int extra = std::popcount(ends) - static_cast<int>(room); extra > 0; --extra)
-      ends &= ~(std::uint64_t{1} << (63 - std::countl_zero(ends)));
-  int last_end = ends != 0 ? 63 - std::countl_zero(ends) : -1;
-  return {ends, ~(m.ends | m.line_feeds | m.others), last_end};
-}
-
-// Whether the bytes up to the plan's last word hold no three digit
-// characters in a row, a line feed only right after a word, and words in range (by
-// what block_words or-ed into magnitudes).
-inline bool block_is_well_formed(const block_masks &m, const block_plan &plan,
-                                 bool after_word, std::uint32_t magnitudes) {
-  std::uint64_t consumed = ~std::uint64_t{0} >> (63 - plan.last_end);
-  std::uint64_t word_before = m.ends << 1 | std::uint64_t{after_word};
-  std::uint64_t own_digits = plan.digits & consumed;
-  return (own_digits & own_digits >> 1 & own_digits >> 2) == 0 &&
-         (m.line_feeds & consumed & ~word_before) == 0 && magnitudes <= 0x7FFF;
-}
+// decode_some_words (see kernels.h) a block at a time, each classified by
+// classify and planned up to its first byte that the byte reader must see:
+// any other byte, or a line feed that is not followed by a data character
+// or whose next byte is past the block. It stops at the first block that
+// has no word before such a byte, or that is not well formed up to its last
+// word.
+std::size_t decode_words_by_blocks(block_masks (*classify)(const unsigned char *p),
+                                   const unsigned char *p, std::size_t size,
+                                   bool after_word, std::uint16_t *words, std::size_t n,
+                                   decode_progress *progress);
 
 // Adds to the progress what a path's own kernel decoded from the blocks at p:
 // words words, the last of them ending in the block at offset at, at its last
@@ -67,16 +45,6 @@ inline void add_path_blocks(decode_progress *progress, const unsigned char *p,
   progress->bytes += end + 1;
   progress->words += words;
   progress->last_length = 1 + digits;
-}
-
-// Adds a block decoded by its plan, which starts where the progress got to.
-inline void add_planned_block(decode_progress *progress, const block_plan &plan,
-                              std::size_t words) {
-  // the last word's digits: the one or two bytes before its last character
-  unsigned before = static_cast<unsigned>((plan.digits << 2 >> plan.last_end) & 3);
-  progress->bytes += static_cast<std::size_t>(plan.last_end) + 1;
-  progress->words += words;
-  progress->last_length = 1 + static_cast<int>((before >> 1) << (before & 1));
 }
 
 #endif

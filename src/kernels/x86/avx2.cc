@@ -262,43 +262,6 @@ static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
   return i;
 }
 
-// Last characters are 001xxxxx, digit characters 01xxxxxx.
-X86_TARGET("avx2")
-static block_masks classify_block_avx2(const unsigned char *p) {
-  const __m256i last_bits = _mm256_set1_epi8(static_cast<char>(0xE0));
-  const __m256i digit_bits = _mm256_set1_epi8(static_cast<char>(0xC0));
-  const __m256i last_value = _mm256_set1_epi8(0x20);
-  const __m256i digit_value = _mm256_set1_epi8(0x40);
-  const __m256i line_feed = _mm256_set1_epi8(0x0A);
-  std::uint64_t last = 0;
-  std::uint64_t data = 0;
-  std::uint64_t line_feeds = 0;
-  for (int k = 0; k < 2; ++k) {
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 * k));
-    __m256i is_last = _mm256_cmpeq_epi8(_mm256_and_si256(v, last_bits), last_value);
-    __m256i is_digit = _mm256_cmpeq_epi8(_mm256_and_si256(v, digit_bits), digit_value);
-    __m256i is_data = _mm256_or_si256(is_last, is_digit);
-    __m256i is_line_feed = _mm256_cmpeq_epi8(v, line_feed);
-    int shift = 32 * k;
-    last |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(is_last))}
-            << shift;
-    data |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(is_data))}
-            << shift;
-    line_feeds |=
-        std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(is_line_feed))}
-        << shift;
-  }
-  return {last, line_feeds, ~(data | line_feeds)};
-}
-
-// No block decoder of its own: the portable one does a word at a time, for
-// the blocks that decode_words_avx2 below leaves to the shared loop, from the first
-// one it refuses.
-static std::size_t block_words_avx2(const unsigned char *, std::uint64_t, std::uint64_t,
-                                    std::uint16_t *, std::uint32_t *) {
-  return 0;
-}
-
 // Stores the words among eight at the set bits of ends (eight bits), with
 // all sixteen bytes; returns how many.
 X86_TARGET("avx2,popcnt")
@@ -310,14 +273,14 @@ static inline std::size_t gather_words(__m128i eight, unsigned ends,
   return static_cast<std::size_t>(_mm_popcnt_u32(ends));
 }
 
-// One block for decode_words, as the AVX-512 path does it (see there), thirty-two
-// bytes at a time: the classes of each byte and of the one and two bytes
+// One block for decode_some_words_avx2, as the AVX-512 path does it (see there),
+// thirty-two bytes at a time: the classes of each byte and of the one and two bytes
 // before it by compares in byte lanes; every position's word as two bytes,
 // as if a word ended there; those bytes interleaved into 16-bit words, and
 // the words that do end gathered eight positions at a time with a byte
 // shuffle from a table. Stores up to 64 words, all of them whole registers,
 // so words must have room for 64; returns false for a block with anything
-// the byte-by-byte reader must see, with no word end, or with a word out of
+// the byte reader must see, with no word end, or with a word out of
 // range.
 template <bool first>
 X86_TARGET("avx2,popcnt")
@@ -423,9 +386,9 @@ static inline std::uint64_t first_bits(std::uint64_t ends, std::size_t k) {
 // (the only one, in a row under 65 words, as of an image 1024 pixels wide)
 // stores them into a copy first, of which as many as are wanted are kept.
 X86_TARGET("avx2,popcnt")
-static std::size_t decode_words_avx2(const unsigned char *p, std::size_t size,
-                                     bool after_word, std::uint16_t *words, std::size_t n,
-                                     decode_progress *progress) {
+static std::size_t decode_some_words_avx2(const unsigned char *p, std::size_t size,
+                                          bool after_word, std::uint16_t *words,
+                                          std::size_t n, decode_progress *progress) {
   std::size_t done = 0;
   std::size_t at = 0;     // the last block decoded
   std::uint64_t ends = 0; // its word ends
@@ -454,11 +417,13 @@ static std::size_t decode_words_avx2(const unsigned char *p, std::size_t size,
 }
 
 static const kernel_table avx2_kernels = {
-    vector_path::avx2,   "avx2",
-    pack_words_avx2,     unpack_bits_avx2,
-    unpack_digits_avx2,  encode_words_avx2,
-    classify_block_avx2, block_words_avx2,
-    decode_words_avx2,
+    .path = vector_path::avx2,
+    .name = "avx2",
+    .pack_some_words = pack_words_avx2,
+    .unpack_some_bits = unpack_bits_avx2,
+    .unpack_some_digits = unpack_digits_avx2,
+    .encode_some_words = encode_words_avx2,
+    .decode_some_words = decode_some_words_avx2,
 };
 
 const kernel_table *x86_avx2_kernels() {

@@ -140,20 +140,6 @@ static std::size_t encode_words_avx512(const std::uint16_t *words, std::size_t n
   return n;
 }
 
-// Last characters are 001xxxxx, digit characters 01xxxxxx.
-AVX512_TARGET
-static block_masks classify_block_avx512(const unsigned char *p) {
-  const __m512i v = _mm512_loadu_si512(p);
-  std::uint64_t last = _mm512_cmpeq_epi8_mask(
-      _mm512_and_si512(v, _mm512_set1_epi8(static_cast<char>(0xE0))),
-      _mm512_set1_epi8(0x20));
-  std::uint64_t digit = _mm512_cmpeq_epi8_mask(
-      _mm512_and_si512(v, _mm512_set1_epi8(static_cast<char>(0xC0))),
-      _mm512_set1_epi8(0x40));
-  std::uint64_t line_feeds = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(0x0A));
-  return {last, line_feeds, ~(last | digit | line_feeds)};
-}
-
 // The words that end at the set bits of ends among 64 bytes, given as the
 // bytes themselves (last), and the bytes one and two before each of them
 // (before1, before2), where middle and high say which of those are digit
@@ -207,30 +193,17 @@ words_at_ends(__m512i last, __m512i before1, __m512i before2, std::uint64_t ends
   return count;
 }
 
-AVX512_TARGET
-static std::size_t block_words_avx512(const unsigned char *p, std::uint64_t ends,
-                                      std::uint64_t digits, std::uint16_t *words,
-                                      std::uint32_t *magnitudes) {
-  std::uint64_t middle = digits << 1; // byte e-1 is a digit
-  __mmask32 out_of_range = 0;
-  std::size_t count = words_at_ends(_mm512_loadu_si512(p), _mm512_loadu_si512(p - 1),
-                                    _mm512_loadu_si512(p - 2), ends, middle,
-                                    middle & digits << 2, words, &out_of_range);
-  *magnitudes |= out_of_range != 0 ? 0x8000 : 0;
-  return count;
-}
-
 // Blocks at fixed steps of 64 bytes, not from word end to word end as the
-// shared loop goes: the next block's address does not wait for this one's
-// last word end, so blocks overlap in the processor. What a byte needs to
-// know of the two bytes before it (whether they are digits, whether the one
-// before ends a word) comes from two more loads, one and two bytes back,
-// classified in vector registers like the block itself; only the first
-// block decoded, whose bytes before belong to no word of it, takes that
-// from after_word. Stores the block's first wanted words and sets *ends_out to
-// where they end; returns false (the words stored then count for nothing)
-// for a block with anything the byte-by-byte reader must see, with no word
-// end, or with a word out of range.
+// block loop of stream_block.h goes: the next block's address does not wait
+// for this one's last word end, so blocks overlap in the processor. What a
+// byte needs to know of the two bytes before it (whether they are digits,
+// whether the one before ends a word) comes from two more loads, one and
+// two bytes back, classified in vector registers like the block itself;
+// only the first block decoded, whose bytes before belong to no word of it,
+// takes that from after_word. Stores the block's first wanted words and
+// sets *ends_out to where they end; returns false (the words stored then
+// count for nothing) for a block with anything the byte reader must see,
+// with no word end, or with a word out of range.
 template <bool first>
 AVX512_TARGET __attribute__((always_inline)) static inline bool
 run_block(const unsigned char *q, bool after_word, std::size_t wanted,
@@ -267,9 +240,9 @@ run_block(const unsigned char *q, bool after_word, std::size_t wanted,
 }
 
 AVX512_TARGET
-static std::size_t decode_words_avx512(const unsigned char *p, std::size_t size,
-                                       bool after_word, std::uint16_t *words,
-                                       std::size_t n, decode_progress *progress) {
+static std::size_t decode_some_words_avx512(const unsigned char *p, std::size_t size,
+                                            bool after_word, std::uint16_t *words,
+                                            std::size_t n, decode_progress *progress) {
   if (size < 64 || n == 0)
     return 0;
   std::size_t done = 0;
@@ -291,11 +264,13 @@ static std::size_t decode_words_avx512(const unsigned char *p, std::size_t size,
 }
 
 static const kernel_table avx512_kernels = {
-    vector_path::avx512,   "avx512",
-    pack_words_avx512,     unpack_bits_avx512,
-    unpack_digits_avx512,  encode_words_avx512,
-    classify_block_avx512, block_words_avx512,
-    decode_words_avx512,
+    .path = vector_path::avx512,
+    .name = "avx512",
+    .pack_some_words = pack_words_avx512,
+    .unpack_some_bits = unpack_bits_avx512,
+    .unpack_some_digits = unpack_digits_avx512,
+    .encode_some_words = encode_words_avx512,
+    .decode_some_words = decode_some_words_avx512,
 };
 
 const kernel_table *x86_avx512_kernels() {

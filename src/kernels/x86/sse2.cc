@@ -1,4 +1,5 @@
 // The SSE2 kernels: sixteen bytes at a time.
+#include "kernels/stream_block.h"
 #include "kernels/x86/cpu.h"
 #include "kernels/x86/x86_kernels.h"
 
@@ -36,26 +37,6 @@ static std::size_t pack_words_sse2(const unsigned char *pixels, std::size_t n,
                                           reverse_table.bits[black >> 8]);
   }
   return n;
-}
-
-// Two packed bytes at a time: each is repeated over the eight pixel bytes it
-// covers, and each pixel byte keeps only its own bit.
-X86_TARGET("sse2")
-static std::size_t unpack_bits_sse2(const unsigned char *packed, std::size_t n,
-                                    unsigned char *pixels) {
-  const __m128i bits = _mm_set1_epi64x(0x0102040810204080);
-  const __m128i one = _mm_set1_epi8(1);
-  std::size_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    __m128i v = _mm_cvtsi32_si128(packed[i] | packed[i + 1] << 8);
-    v = _mm_unpacklo_epi8(v, v);
-    v = _mm_unpacklo_epi16(v, v);
-    v = _mm_unpacklo_epi32(v, v);
-    __m128i set = _mm_cmpeq_epi8(_mm_and_si128(v, bits), bits);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels + 8 * i),
-                     _mm_and_si128(set, one));
-  }
-  return i;
 }
 
 // A block of digits is converted as a whole; a block that also holds white
@@ -122,31 +103,25 @@ static block_masks classify_block_sse2(const unsigned char *p) {
   return {last, line_feeds, ~(data | line_feeds)};
 }
 
-// No encoder of its own: without a byte shuffle (SSSE3), characters cannot be
-// squeezed together in a register; the portable table lookup does the words.
-static std::size_t encode_words_sse2(const std::uint16_t *, std::size_t, unsigned char *,
-                                     std::size_t *) {
-  return 0;
+// The block loop of stream_block.h, with this path's classes.
+static std::size_t decode_some_words_sse2(const unsigned char *p, std::size_t size,
+                                          bool after_word, std::uint16_t *words,
+                                          std::size_t n, decode_progress *progress) {
+  return decode_words_by_blocks(classify_block_sse2, p, size, after_word, words, n,
+                                progress);
 }
 
-// No block decoder of its own either: the portable one does a word at a time.
-static std::size_t block_words_sse2(const unsigned char *, std::uint64_t, std::uint64_t,
-                                    std::uint16_t *, std::uint32_t *) {
-  return 0;
-}
-
-// Every block is left to the shared loop, with this path's classes.
-static std::size_t decode_words_sse2(const unsigned char *, std::size_t, bool,
-                                     std::uint16_t *, std::size_t, decode_progress *) {
-  return 0;
-}
-
+// No kernel for unpacking bits (the portable table is as fast; see
+// bench/README.md) nor for encoding words (squeezing the characters
+// together in a register needs a byte shuffle, SSSE3).
 static const kernel_table sse2_kernels = {
-    vector_path::sse2,   "sse2",
-    pack_words_sse2,     unpack_bits_sse2,
-    unpack_digits_sse2,  encode_words_sse2,
-    classify_block_sse2, block_words_sse2,
-    decode_words_sse2,
+    .path = vector_path::sse2,
+    .name = "sse2",
+    .pack_some_words = pack_words_sse2,
+    .unpack_some_bits = nullptr, // none
+    .unpack_some_digits = unpack_digits_sse2,
+    .encode_some_words = nullptr, // none
+    .decode_some_words = decode_some_words_sse2,
 };
 
 const kernel_table *x86_sse2_kernels() {
