@@ -15,6 +15,17 @@
 constexpr std::size_t out_capacity = std::size_t{1} << 16;
 constexpr std::size_t out_slack = 256;
 
+// Where the system allows, the out_guard_size bytes after the slack belong
+// to the buffer too, start on a page boundary and are never touched: test
+// programs make them unreadable, so that a store past the slack faults.
+#if defined(__ELF__)
+constexpr std::size_t out_guard_size = std::size_t{1} << 16;
+#elif defined(_WIN32)
+constexpr std::size_t out_guard_size = 4096;
+#else
+constexpr std::size_t out_guard_size = 0;
+#endif
+
 extern unsigned char out_buffer[out_capacity + out_slack];
 extern unsigned char *out_pos;
 constexpr unsigned char *out_limit = out_buffer + out_capacity;
