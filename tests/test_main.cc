@@ -1,8 +1,9 @@
 // The test programs' main. Besides GoogleTest's own options it takes
 // --path=NAME (portable, sse2, avx2 or avx512): every conversion, kernel and
 // decoder in the process then runs on that vector path instead of the
-// widest, and where the processor lacks it, every test is skipped and says
-// why. Before any test, the page after the output buffer is made unreadable.
+// widest. Where the processor lacks the path, no test runs, and the program
+// says so and exits with status 77, which CTest counts as skipped. Before any
+// test, the page after the output buffer is made unreadable.
 #include "guarded_buffer.h"
 #include "kernels/kernels.h"
 
@@ -10,7 +11,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 // The output and input layers report fatal errors under this name.
 extern const char program_name[] = "pbm2bitgraph";
@@ -25,15 +25,12 @@ constexpr struct {
                   {vector_path::avx2, "avx2"},
                   {vector_path::avx512, "avx512"}};
 
-struct missing_path : testing::Environment {
-  std::string name;
-  explicit missing_path(const char *path_name) : name(path_name) {}
-  void SetUp() override { GTEST_SKIP() << "this processor has no " << name << " path"; }
-};
+constexpr int skipped = 77;
 
 // Takes --path=NAME out of the arguments and runs the process on that path.
-// Returns false for a name that is no path.
-bool choose_path(int &argc, char **argv) {
+// Returns 0, skipped for a path the processor lacks, or 2 for a name that is
+// no path.
+int choose_path(int &argc, char **argv) {
   const char *option = "--path=";
   const std::size_t option_length = std::strlen(option);
   int kept = 1;
@@ -48,28 +45,31 @@ bool choose_path(int &argc, char **argv) {
       if (std::strcmp(name, path.name) != 0)
         continue;
       known = true;
-      if (const kernel_table *k = kernels_by(path.path))
-        chosen_kernels.store(k);
-      else
-        testing::AddGlobalTestEnvironment(new missing_path(path.name));
+      const kernel_table *k = kernels_by(path.path);
+      if (k == nullptr) {
+        std::fprintf(stderr, "%s: this processor has no %s path; every test skipped\n",
+                     argv[0], name);
+        return skipped;
+      }
+      chosen_kernels.store(k);
     }
     if (!known) {
       std::fprintf(stderr, "%s: no path %s (portable, sse2, avx2 or avx512)\n", argv[0],
                    name);
-      return false;
+      return 2;
     }
   }
   argc = kept;
   argv[argc] = nullptr;
-  return true;
+  return 0;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);
-  if (!choose_path(argc, argv))
-    return 2;
+  if (int status = choose_path(argc, argv))
+    return status;
   guard_out_buffer();
   return RUN_ALL_TESTS();
 }
