@@ -12,15 +12,15 @@
 #include <unistd.h>
 #endif
 
+// Under AddressSanitizer the output buffer's guard is poisoned already (see
+// src/run/out_stream.cc), and must stay readable: the leak checker reads
+// every global.
 #if defined(__SANITIZE_ADDRESS__)
-#define POISON_OUT_BUFFER_GUARD 1
+#define OUT_BUFFER_POISONED 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define POISON_OUT_BUFFER_GUARD 1
+#define OUT_BUFFER_POISONED 1
 #endif
-#endif
-#if defined(POISON_OUT_BUFFER_GUARD)
-#include <sanitizer/asan_interface.h>
 #endif
 
 static std::size_t page_size() {
@@ -86,13 +86,11 @@ void guarded_free(guarded_buffer &buffer) {
 }
 
 void guard_out_buffer() {
+#if !defined(OUT_BUFFER_POISONED)
   unsigned char *guard = out_limit + out_slack;
   const std::size_t page = page_size();
   if (out_guard_size == 0 || page > out_guard_size)
     return; // no room for a guard here: the tests run without it
-#if defined(POISON_OUT_BUFFER_GUARD)
-  ASAN_POISON_MEMORY_REGION(guard, out_guard_size);
-#else
   if (reinterpret_cast<std::uintptr_t>(guard) % page != 0)
     std::abort(); // the buffer is not laid out as out_stream.cc says
   forbid_page(guard);

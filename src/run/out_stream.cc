@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
-// The buffer is placed by the assembler, at an offset that makes its end
-// fall on a 64 KiB boundary (ELF: a page boundary for every page size up to
-// that) or a 4 KiB one (Windows, whose pages are that size), and the
-// out_guard_size bytes after it are its own too. Nothing stores there; the
-// tests make them unreadable.
+// The buffer is placed by the assembler so that its end, slack included,
+// falls on a page boundary: a 64 KiB one on ELF systems (a page boundary for
+// every page size up to that), a 4 KiB one on Windows (its page size). The
+// out_guard_size bytes after it are its own too and never touched: the test
+// programs make them unreadable, the programs leave them be.
 #if defined(__ELF__)
 static_assert(out_capacity == 65536 && out_slack == 256 && out_guard_size == 65536,
               "the layout below spells out these sizes");
@@ -26,17 +26,35 @@ asm(".pushsection .bss.out_buffer,\"aw\",@nobits\n"
 #elif defined(_WIN32)
 static_assert(out_capacity == 65536 && out_slack == 256 && out_guard_size == 4096,
               "the layout below spells out these sizes");
-asm(".pushsection .bss$out_buffer,\"bw\"\n"
+asm(".section .bss$out_buffer,\"bw\"\n"
     ".balign 4096\n"
     ".skip 4096 - 256\n"
     ".globl out_buffer\n"
     "out_buffer:\n"
     ".skip 65536 + 256 + 4096\n"
-    ".popsection\n");
+    ".text\n"); // where the compiler leaves file-scope assembly
 #else
 unsigned char out_buffer[out_capacity + out_slack];
 #endif
 unsigned char *out_pos = out_buffer;
+
+// AddressSanitizer knows nothing of a buffer placed by the assembler, so it
+// gets the guard poisoned here, as the sanitizer poisons the bytes after
+// every global it places itself.
+#if defined(__SANITIZE_ADDRESS__)
+#define OUT_BUFFER_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OUT_BUFFER_POISON 1
+#endif
+#endif
+#if defined(OUT_BUFFER_POISON)
+#include <sanitizer/asan_interface.h>
+
+__attribute__((constructor)) static void poison_out_buffer_guard() {
+  ASAN_POISON_MEMORY_REGION(out_buffer + out_capacity + out_slack, out_guard_size);
+}
+#endif
 
 static int out_fd = 1;
 
