@@ -12,5 +12,5 @@ TEST(Dispatch, TheProgramsTakeTheWidestPath) {
   for (vector_path path : all_vector_paths)
     if (const kernel_table *k = kernels_by(path))
       widest = k;
-  EXPECT_EQ(taken, widest);
+  EXPECT_EQ(taken, widest) << "took " << taken->name << ", not " << widest->name;
 }
