@@ -1,8 +1,6 @@
 // Buffers for tests that catch over-reads and over-writes at once: the bytes
 // lie right against an unreadable page, after them or before them, so that
 // touching one byte past either edge faults, with or without a sanitizer.
-// Where the system has no such pages at hand (Windows here), the bytes are a
-// plain allocation and only a sanitizer sees a stray access.
 #ifndef GUARDED_BUFFER_H
 #define GUARDED_BUFFER_H
 
@@ -22,5 +20,10 @@ struct guarded_buffer {
 
 guarded_buffer guarded_alloc(std::size_t size, guard_side side);
 void guarded_free(guarded_buffer &buffer);
+
+// Makes the page after the output buffer's slack unreadable, where the
+// output stream has one (out_guard_size); the test programs' main calls it
+// before any test.
+void guard_out_buffer();
 
 #endif

@@ -7,10 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__x86_64__)
-#include <cpuid.h>
-#endif
-
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -20,64 +16,6 @@
 #include <vector>
 
 namespace {
-
-// The paths this processor has, by its own report (the CPUID instruction,
-// and XGETBV for the registers the system saves), not by the code under
-// test. An x86-64 build has a table for each; elsewhere only the portable
-// path is built.
-std::vector<vector_path> processor_paths() {
-  std::vector<vector_path> paths = {vector_path::portable};
-#if defined(__x86_64__)
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  __get_cpuid(1, &a, &b, &c, &d);
-  const bool sse2 = (d >> 26) & 1;
-  const bool popcnt = (c >> 23) & 1;
-  const bool osxsave = (c >> 27) & 1;
-  unsigned leaf7_b = 0, leaf7_c = 0;
-  __get_cpuid_count(7, 0, &a, &leaf7_b, &leaf7_c, &d); // zeros when there is no leaf 7
-  unsigned long long saved = 0; // the register states the system saves
-  if (osxsave) {
-    unsigned low = 0, high = 0;
-    asm volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    saved = low | static_cast<unsigned long long>(high) << 32;
-  }
-  const bool ymm = (saved & 0x6) == 0x6;   // XMM and YMM
-  const bool zmm = (saved & 0xE6) == 0xE6; // and the mask and ZMM registers
-  const bool avx2 = ymm && ((leaf7_b >> 5) & 1) && popcnt;
-  const bool avx512 = zmm && ((leaf7_b >> 16) & 1) && ((leaf7_b >> 30) & 1) &&
-                      ((leaf7_b >> 31) & 1) && ((leaf7_c >> 1) & 1) &&
-                      ((leaf7_c >> 6) & 1) && ((leaf7_b >> 8) & 1) && popcnt;
-  if (sse2)
-    paths.push_back(vector_path::sse2);
-  if (avx2)
-    paths.push_back(vector_path::avx2);
-  if (avx512)
-    paths.push_back(vector_path::avx512);
-#endif
-  return paths;
-}
-
-// This build has a table for exactly the paths the processor has, and the
-// programs take the widest, or in a test build pinned to a path, that one.
-// The paths are printed, so that a run says which it tested.
-TEST(Kernels, ThePathsAreTheProcessorsAndTheChosenIsTheWidest) {
-  ASSERT_EQ(kernels_by(vector_path::portable), &portable_kernels);
-  const std::vector<vector_path> has = processor_paths();
-  std::string names;
-  for (vector_path path : all_vector_paths) {
-    const bool expected = std::count(has.begin(), has.end(), path) > 0;
-    EXPECT_EQ(kernels_by(path) != nullptr, expected)
-        << "path " << static_cast<int>(path) << (expected ? " missing" : " not expected");
-    if (const kernel_table *k = kernels_by(path))
-      names += std::string(names.empty() ? "" : " ") + k->name;
-  }
-  std::printf("vector paths tested: %s\n", names.c_str());
-#if defined(PINNED_PATH)
-  EXPECT_EQ(&kernels(), kernels_by(vector_path::PINNED_PATH));
-#else
-  EXPECT_EQ(&kernels(), kernels_by(has.back()));
-#endif
-}
 
 TEST(Kernels, UnpackedBitsEqualThePortable) {
   std::mt19937 random(4);

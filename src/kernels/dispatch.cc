@@ -7,15 +7,6 @@
 #include "kernels/x86/x86_kernels.h"
 #endif
 
-// A test build may pin every program to one path (see the CMake option
-// PBM2BITGRAPH_FORCE_PATH); a release build always takes the widest.
-#if defined(PBM2BITGRAPH_FORCE_PATH)
-#include <cstdio>
-#include <cstdlib>
-#define FORCED_PATH_TEXT(path) #path
-#define FORCED_PATH_NAME(path) FORCED_PATH_TEXT(path)
-#endif
-
 const kernel_table *kernels_by(vector_path path) {
   switch (path) {
   case vector_path::portable:
@@ -37,34 +28,24 @@ const kernel_table *kernels_by(vector_path path) {
   return nullptr;
 }
 
-static const kernel_table *choose_kernels() {
-#if defined(PBM2BITGRAPH_FORCE_PATH)
-  const kernel_table *forced = kernels_by(vector_path::PBM2BITGRAPH_FORCE_PATH);
-  if (forced == nullptr) {
-    std::fprintf(stderr, "this test build needs the %s path, which is missing here\n",
-                 FORCED_PATH_NAME(PBM2BITGRAPH_FORCE_PATH));
-    std::abort();
-  }
-  return forced;
-#else
+static const kernel_table *widest_kernels() {
   const kernel_table *widest = &portable_kernels;
   for (vector_path path : all_vector_paths)
     if (const kernel_table *k = kernels_by(path))
       widest = k;
   return widest;
-#endif
 }
 
-// Chosen on the first call. Not a function-local static: its guard would
-// make every program load the C++ runtime library only for that, which costs
-// a small image's conversion a good part of its time and memory. Two threads
-// racing here would only store the same pointer.
-static std::atomic<const kernel_table *> chosen_kernels{nullptr};
+// Chosen on the first call, unless a test has stored a table first. Not a
+// function-local static: its guard would make every program load the C++
+// runtime library only for that. Two threads racing here would only store
+// the same pointer.
+std::atomic<const kernel_table *> chosen_kernels{nullptr};
 
 const kernel_table &kernels() {
   const kernel_table *k = chosen_kernels.load(std::memory_order_relaxed);
   if (k == nullptr) {
-    k = choose_kernels();
+    k = widest_kernels();
     chosen_kernels.store(k, std::memory_order_relaxed);
   }
   return *k;

@@ -13,6 +13,7 @@
 #ifndef KERNELS_KERNELS_H
 #define KERNELS_KERNELS_H
 
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -109,6 +110,9 @@ inline unsigned store_characters(unsigned char *pos, unsigned word) {
 
 // The table of the widest path this processor has, chosen on the first call.
 const kernel_table &kernels();
+// What kernels() returns; null until its first call, or until a test stores
+// the table of the path it runs on.
+extern std::atomic<const kernel_table *> chosen_kernels;
 
 // The table of one path, or nullptr when this build or this processor does
 // not have it.

@@ -8,17 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
-#if defined(OUT_BUFFER_GUARD) && defined(__ELF__)
-// Test builds only: the buffer ends right against an unreadable page, so
-// that a store past its slack faults at once instead of changing the
-// variables after it. The buffer is placed by the assembler, at an offset
-// that makes its end fall on a 64 KiB boundary (a page boundary for every
-// page size up to that), and the guard is protected before main. Under
-// AddressSanitizer, whose leak checker reads every global, the guard is
-// poisoned instead, which the sanitizer reports on the first touch.
-#include <sys/mman.h>
-#include <unistd.h>
+out_layout out_region;
+unsigned char *out_pos = out_buffer;
 
+// AddressSanitizer poisons the bytes after a global, not those inside it:
+// the guard is poisoned here, so that a store past the slack is reported
+// there too.
 #if defined(__SANITIZE_ADDRESS__)
 #define OUT_BUFFER_POISON 1
 #elif defined(__has_feature)
@@ -28,35 +23,11 @@
 #endif
 #if defined(OUT_BUFFER_POISON)
 #include <sanitizer/asan_interface.h>
-#endif
 
-constexpr std::size_t guard_span = std::size_t{1} << 16;
-static_assert(out_capacity == guard_span && out_slack == 256,
-              "the layout below spells out these sizes");
-asm(".pushsection .bss.out_buffer_guarded,\"aw\",@nobits\n"
-    ".balign 65536\n"
-    ".skip 65536 - 256\n"
-    ".globl out_buffer\n"
-    "out_buffer:\n"
-    ".skip 65536 + 256\n"
-    "out_buffer_guard:\n"
-    ".skip 65536\n"
-    ".popsection\n");
-extern "C" unsigned char out_buffer_guard[];
-
-__attribute__((constructor)) static void protect_out_buffer_guard() {
-#if defined(OUT_BUFFER_POISON)
-  ASAN_POISON_MEMORY_REGION(out_buffer_guard, guard_span);
-#else
-  long page = sysconf(_SC_PAGESIZE);
-  if (page > 0 && static_cast<std::size_t>(page) <= guard_span)
-    mprotect(out_buffer_guard, static_cast<std::size_t>(page), PROT_NONE);
-#endif
+__attribute__((constructor)) static void poison_out_buffer_guard() {
+  ASAN_POISON_MEMORY_REGION(out_region.guard, out_guard_size);
 }
-#else
-unsigned char out_buffer[out_capacity + out_slack];
 #endif
-unsigned char *out_pos = out_buffer;
 
 static int out_fd = 1;
 

@@ -15,7 +15,24 @@
 constexpr std::size_t out_capacity = std::size_t{1} << 16;
 constexpr std::size_t out_slack = 256;
 
-extern unsigned char out_buffer[out_capacity + out_slack];
+// The buffer lies in a region laid out so that its end, slack included,
+// falls on a page boundary (one for every page size up to out_guard_size;
+// Windows, whose objects align to at most 8 KiB, has 4 KiB pages), and the
+// out_guard_size bytes after it are never touched: test programs make them
+// unreadable, so that a store past the slack faults.
+#if defined(_WIN32)
+constexpr std::size_t out_guard_size = 4096;
+#else
+constexpr std::size_t out_guard_size = std::size_t{1} << 16;
+#endif
+struct out_layout {
+  alignas(out_guard_size) unsigned char before[out_guard_size - out_slack];
+  unsigned char buffer[out_capacity + out_slack];
+  unsigned char guard[out_guard_size];
+};
+extern out_layout out_region;
+
+constexpr unsigned char *out_buffer = out_region.buffer;
 extern unsigned char *out_pos;
 constexpr unsigned char *out_limit = out_buffer + out_capacity;
 
