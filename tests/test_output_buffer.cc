@@ -101,9 +101,9 @@ TEST(OutputBuffer, RowsOfOnePartialWordFillTheBufferManyTimes) {
 
 // Random noise of random sizes (a fixed seed), each image's output a few
 // buffers long: the fills land at random places in words, lines and
-// chunks. Among them the two sizes where reserving room for a chunk's
-// characters alone, without their line feeds and the line copy, once lost
-// the end of the output.
+// chunks. Among them two sizes whose output loses its end when the room
+// reserved for a chunk covers its characters alone, without their line
+// feeds and the line copy.
 TEST(OutputBuffer, RandomSizesMatchTheReference) {
   std::mt19937 random(32);
   std::vector<std::pair<int, int>> sizes = {{4957, 242}, {384, 3125}};

@@ -1,13 +1,12 @@
 // Whole runs of the built converter whose output fills its buffer many
 // times, against the reference: rows of one partial word (a word stored
 // without a room check crashes the program), and noise of the sizes where
-// reserving too little room before a chunk of characters once lost the end
-// of the output. Whether a given image shows that fault depends on where its
+// reserving too little room before a chunk of characters loses the end of
+// the output. Whether a given image shows that fault depends on where its
 // chunks end, so the conversion in process (test_output_buffer.cc), whose
 // buffer is followed by an unreadable page and which puts a chunk's end at
-// every offset of a fill, is what guards it; here the built program must
-// agree. In a build pinned to a path (a test build), the program's buffer is
-// followed by an unreadable page too.
+// every offset of a fill, is what guards it; here the built program, whose
+// buffer has no guard, must agree.
 #include "reference.h"
 #include "run_program.h"
 
