@@ -18,7 +18,7 @@ std::vector<char *> argument_vector(std::vector<std::string> &words);
 // pbm2bitgraph with these arguments on input: the status, standard output
 // and standard error that the program gives, through its own failure path
 // (a refusal ends the run with a throw in place of the exit, see
-// set_run_end in run/message.h).
+// set_run_end in src/run/).
 program_run convert_in_process(const std::string &input,
                                const std::vector<std::string> &args = {});
 

@@ -1,8 +1,9 @@
-// Hostile and awkward input through the built program: every refusal is
-// exactly one message line and status 1, with no sanitizer report; slow
+// Hostile and awkward input through the built programs: each refusal here
+// is exactly one message line and status 1, with no sanitizer report; slow
 // input pipes convert as files do; input that cannot be read and output
 // that cannot be written get the right message; a reader that goes away
-// ends the run.
+// ends the run; a zero-width image of the most rows ends at once; the fuzz
+// corpora give the same bytes in process as through the built programs.
 #include "convert_in_process.h"
 #include "fuzz_input.h"
 #include "reference.h"
