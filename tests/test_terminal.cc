@@ -423,8 +423,12 @@ TEST(Terminal, TheStreamArrivesAsAPipeGetsIt) {
 // A signal that ends the run, while pbm2bitgraph is blocked writing to a
 // terminal that reads nothing, puts the settings back at once and ends it
 // by that signal. A signal ignored from the start (nohup's SIGHUP) stays
-// ignored: the run goes on once the terminal reads.
+// ignored: the run goes on once the terminal reads. Not under an emulator,
+// which takes the signals itself and delivers them to the program only
+// between the system calls it makes for it (a write that never returns).
 TEST(Terminal, AnEndingSignalPutsTheSettingsBack) {
+  if (program_command(encoder).size() > 1)
+    GTEST_SKIP() << "the emulator handles the signals";
   const std::string image = large_image();
   const std::string stream = run_program(encoder, {}, image).out;
   const struct {
@@ -458,15 +462,14 @@ TEST(Terminal, AnEndingSignalPutsTheSettingsBack) {
 // Ctrl-Z puts the settings back for the stop, and the run, continued,
 // turns output processing off again and delivers the whole stream. Where
 // the system drops the stop (an orphaned process group), the run goes on
-// as if there had been none; not under an emulator, which then stops
-// itself with SIGSTOP.
+// as if there had been none. Not under an emulator, which takes the
+// signals itself (see above).
 TEST(Terminal, AStopPutsTheSettingsBackUntilTheRunContinues) {
+  if (program_command(encoder).size() > 1)
+    GTEST_SKIP() << "the emulator handles the signals";
   const std::string image = large_image();
   const std::string stream = run_program(encoder, {}, image).out;
-  const bool emulated = program_command(encoder).size() > 1;
   for (bool orphaned : {false, true}) {
-    if (orphaned && emulated)
-      continue;
     terminal_child child = start_on_terminal({}, image, {.own_session = orphaned});
     ASSERT_TRUE(comes_true([&] { return !processes_output(child.slave); })) << orphaned;
     ASSERT_TRUE(blocked_writing(child)) << orphaned;
