@@ -79,13 +79,14 @@ program_run run_program_on(const std::string &program,
 }
 
 program_run run_program(const std::string &program, const std::vector<std::string> &args,
-                        const std::string &input, const char *stdout_path) {
+                        const std::string &input, const char *stdout_path,
+                        void (*in_child)()) {
   std::string in_path;
   int in_fd = temp_file(&in_path);
   if (write(in_fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
     std::abort();
   lseek(in_fd, 0, SEEK_SET);
-  program_run run = run_program_on(program, args, in_fd, stdout_path);
+  program_run run = run_program_on(program, args, in_fd, stdout_path, in_child);
   close(in_fd);
   unlink(in_path.c_str());
   return run;

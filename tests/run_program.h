@@ -15,13 +15,13 @@ struct program_run {
 };
 
 // stdout_path, when given, replaces the captured standard output (for example
-// /dev/full); out is then empty.
+// /dev/full); out is then empty. in_child, when given, is called in the child
+// before the program starts (to set a limit, say).
 program_run run_program(const std::string &program, const std::vector<std::string> &args,
-                        const std::string &input, const char *stdout_path = nullptr);
+                        const std::string &input, const char *stdout_path = nullptr,
+                        void (*in_child)() = nullptr);
 
-// The same with standard input on the descriptor in_fd (a pipe, say), and
-// in_child, when given, called in the child before the program starts (to
-// set a limit, say).
+// The same with standard input on the descriptor in_fd (a pipe, say).
 program_run run_program_on(const std::string &program,
                            const std::vector<std::string> &args, int in_fd,
                            const char *stdout_path = nullptr,

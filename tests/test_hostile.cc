@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -179,15 +180,6 @@ TEST(Hostile, ReaderThatStopsEarlyEndsTheRun) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE);
 }
 
-// Runs the command words under /bin/sh after the shell's setup words.
-program_run run_in_shell(const std::string &setup, const std::string &path,
-                         const std::vector<std::string> &args, const std::string &input) {
-  std::vector<std::string> words = {"-c", setup + "\nexec \"$@\"", "sh"};
-  for (const auto &word : program_command(path, args))
-    words.push_back(word);
-  return run_program("/bin/sh", words, input);
-}
-
 // Standard input that cannot be read: the system's error, not an empty input.
 TEST(Hostile, InputThatCannotBeRead) {
   const struct {
@@ -198,7 +190,9 @@ TEST(Hostile, InputThatCannotBeRead) {
       {decoder, "bitgraph2pbm: byte 0: read error: Is a directory\n"},
   };
   for (const auto &c : cases) {
-    program_run run = run_in_shell("exec < /", c.program, {}, "");
+    int folder = open("/", O_RDONLY);
+    program_run run = run_program_on(c.program, {}, folder);
+    close(folder);
     EXPECT_EQ(run.status, 1) << c.program;
     EXPECT_EQ(run.out, "") << c.program;
     EXPECT_EQ(run.err, c.err) << c.program;
@@ -250,7 +244,10 @@ TEST(Hostile, ZeroWidthOfTheMostRowsEndsAtOnce) {
       {decoder, {"--plain"}, "\33P:3;0;2147483647s\n\33\\\n", "P1\n0 2147483647\n"},
   };
   for (const auto &c : cases) {
-    program_run run = run_in_shell("ulimit -t 1", c.program, c.args, c.input);
+    program_run run = run_program(c.program, c.args, c.input, nullptr, [] {
+      const rlimit one_second = {1, 1};
+      setrlimit(RLIMIT_CPU, &one_second);
+    });
     EXPECT_EQ(run.status, 0) << c.input;
     EXPECT_EQ(run.out, c.out) << c.input;
     EXPECT_EQ(run.err, "") << c.input;
