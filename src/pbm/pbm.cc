@@ -1,10 +1,8 @@
 #include "pbm/pbm.h"
 
 #include "pbm/pbm_read.h"
-#include "run/fail.h"
-#include "run/leading_number.h"
-#include "run/platform.h"
-#include "run/standard_options.h"
+#include "run/arguments.h"
+#include "run/io.h"
 
 #include <cstdlib>
 
@@ -35,7 +33,7 @@ void pbm_init(int *argc, char *argv[]) {
 
 // What was found, then what the program advises. A failure after the
 // graphics header comes inside the graphics string, which the program has
-// arranged to be closed before the message (see run/fail.h).
+// arranged to be closed before the message (see fail_closes_output_with in run/io.h).
 [[noreturn]] static void fail_reading(pbm_failure *failure) {
   char text[256];
   pbm_describe(*failure, text, sizeof text);

@@ -16,8 +16,8 @@
 #include "pbm/pbm_read.h"
 
 #include "kernels/kernels.h"
-#include "run/describe_byte.h"
-#include "run/platform.h"
+#include "run/io.h"
+#include "run/message.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "bitgraph/decode_image.h"
 #include "pbm/pbm_write.h"
-#include "run/out_stream.h"
+#include "run/io.h"
 
 #include <cstdint>
 

@@ -1,17 +1,40 @@
-// The one buffered standard output stream.
+// A program's bytes in and out: the standard streams in byte mode, the byte
+// read, the one buffered output stream, and the end of a run on an error
+// the user can cause (fail), which first sends what the output holds.
 //
 // Every byte a program writes goes through out_buffer, in program order, and
 // reaches file descriptor 1 in large write calls. Writers store directly at
 // out_pos; up to out_slack bytes may be stored past out_limit before the next
 // out_make_room, so that a word's characters can be stored as one 4-byte unit.
-// A failed write ends the process with a message (see message.h).
-#ifndef RUN_OUT_STREAM_H
-#define RUN_OUT_STREAM_H
+// A failed write ends the process with a message (see run/message.h).
+#ifndef RUN_IO_H
+#define RUN_IO_H
 
 #include <cstddef>
+#include <cstdio>
 
-// 64 KiB, a pipe's capacity: a larger buffer saves a large output a few
-// percent of write calls and costs every run the page faults of touching it.
+// Puts standard input, output and error in byte mode, so that no line end or
+// end-of-file byte is translated. Each program calls it before anything else.
+// On POSIX systems the streams always are; there it does nothing.
+void set_binary_mode();
+
+// One byte from a stream that only this thread reads, or EOF.
+inline int read_byte(std::FILE *in) {
+#if defined(_WIN32)
+  return _getc_nolock(in);
+#else
+  return getc_unlocked(in);
+#endif
+}
+
+// Turns stdio's buffer off for a stream on a file descriptor, before it is
+// read, for a reader with a buffer of its own: its large reads then go
+// straight to the descriptor (from a file, one call each; from a pipe, as
+// many as it takes). A stream with no descriptor (in memory) keeps its
+// buffer, which without one glibc would read a byte at a time.
+void read_unbuffered(std::FILE *in);
+
+// 64 KiB, what a pipe holds.
 constexpr std::size_t out_capacity = std::size_t{1} << 16;
 constexpr std::size_t out_slack = 256;
 
@@ -36,8 +59,13 @@ constexpr unsigned char *out_buffer = out_region.buffer;
 extern unsigned char *out_pos;
 constexpr unsigned char *out_limit = out_buffer + out_capacity;
 
-// Writes the pending bytes to standard output and empties the buffer.
+// Writes the pending bytes to standard output and empties the buffer. A
+// failed write ends the process, so returning means every byte written so
+// far reached standard output.
 void out_drain();
+
+// For the failure path: drains what it can and ignores any failure.
+void out_drain_quietly();
 
 // Makes sure at least out_slack bytes can be stored at out_pos.
 inline void out_make_room() {
@@ -57,13 +85,6 @@ void out_write(const void *data, std::size_t size);
 // printf into the stream; the result must fit in out_slack bytes.
 void out_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
-// Drains the buffer; any write that failed on the way has already ended the
-// process, so returning means every byte reached standard output.
-void out_finish();
-
-// For the error path: drains what it can and ignores any failure.
-void out_flush_quietly();
-
 // Sends the stream to another descriptor (standard output, 1, by default);
 // tests and fuzzers capture a whole conversion this way.
 void out_redirect(int fd);
@@ -75,5 +96,17 @@ inline std::size_t out_pending() {
 inline void out_discard() {
   out_pos = out_buffer;
 }
+
+// Ends the run on an error the user can cause: sends what output is pending
+// (as the C library would at exit), then prints "program: message" on
+// standard error and ends the process with status 1 (run/message.h).
+[[noreturn]] void fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// From now on, fail() first adds these bytes (at most out_slack) to the
+// output, after what is pending: a program that has opened something in its
+// output (a graphics string) closes it, whichever part of the program finds
+// the failure. The bytes must last as long as the process. A failed write to
+// the output ends the run without them, and nothing more is written.
+void fail_closes_output_with(const char *bytes, std::size_t size);
 
 #endif
