@@ -3,8 +3,8 @@
 #include "byte_streams.h"
 #include "programs/decode_output.h"
 #include "programs/pbm2bitgraph.h"
-#include "run/io.h"
 #include "run/message.h"
+#include "run/streams.h"
 
 #include <cstdio>
 

@@ -5,8 +5,8 @@
 #include "format/bitgraph.h"
 #include "format/signature.h"
 #include "kernels/kernels.h"
-#include "run/io.h"
 #include "run/message.h"
+#include "run/streams.h"
 
 #include <bit>
 #include <cerrno>

@@ -6,7 +6,7 @@
 #include "bitgraph/word_encoder.h"
 #include "format/bitgraph.h"
 #include "kernels/kernels.h"
-#include "run/io.h"
+#include "run/streams.h"
 
 #include <bit>
 #include <cstddef>
@@ -30,7 +30,7 @@ inline void end_words(out_cursor cursor) {
   column_count = cursor.column;
 }
 
-// out_make_room and out_reserve (run/io.h) for a cursor, which keeps its
+// out_make_room and out_reserve (run/streams.h) for a cursor, which keeps its
 // place in the buffer.
 inline void out_make_room(out_cursor &cursor) {
   if (cursor.pos >= out_limit) {

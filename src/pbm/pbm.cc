@@ -2,7 +2,7 @@
 
 #include "pbm/pbm_read.h"
 #include "run/arguments.h"
-#include "run/io.h"
+#include "run/streams.h"
 
 #include <cstdlib>
 
@@ -33,7 +33,8 @@ void pbm_init(int *argc, char *argv[]) {
 
 // What was found, then what the program advises. A failure after the
 // graphics header comes inside the graphics string, which the program has
-// arranged to be closed before the message (see fail_closes_output_with in run/io.h).
+// arranged to be closed before the message (see fail_closes_output_with in
+// run/streams.h).
 [[noreturn]] static void fail_reading(pbm_failure *failure) {
   char text[256];
   pbm_describe(*failure, text, sizeof text);

@@ -4,8 +4,8 @@
 #include "programs/advice.h"
 #include "programs/decode_output.h"
 #include "run/arguments.h"
-#include "run/io.h"
 #include "run/message.h"
+#include "run/streams.h"
 #include "run/terminal.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "bitgraph/decode_image.h"
 #include "pbm/pbm_write.h"
-#include "run/io.h"
+#include "run/streams.h"
 
 #include <cstdint>
 

@@ -11,7 +11,7 @@
 #include "programs/advice.h"
 #include "programs/command_line.h"
 #include "run/arguments.h"
-#include "run/io.h"
+#include "run/streams.h"
 #include "run/terminal.h"
 
 #include <cstdio>

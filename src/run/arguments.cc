@@ -1,7 +1,7 @@
 #include "run/arguments.h"
 
-#include "run/io.h"
 #include "run/message.h"
+#include "run/streams.h"
 #include "run/terminal.h"
 #include "run/version.h"
 

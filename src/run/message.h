@@ -11,7 +11,7 @@
 extern const char program_name[];
 
 // Prints the message and ends the run with status 1. Output still pending
-// in the output stream is not sent: see fail() in run/io.h for that. A
+// in the output stream is not sent: see fail() in run/streams.h for that. A
 // terminal whose output processing the program turned off (run/terminal.h)
 // first gets its settings back, so that the message reads as usual.
 [[noreturn]] void exit_with_message(const char *format, ...)

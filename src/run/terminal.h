@@ -26,7 +26,7 @@ bool input_is_terminal(std::FILE *input);
 //
 // On Windows it does nothing: a console draws what it is given rather than
 // passing it down a line, and no CR is added to the bytes that reach it
-// (standard output is in byte mode, see set_binary_mode in run/io.h).
+// (standard output is in byte mode, see set_binary_mode in run/streams.h).
 void pass_output_unprocessed();
 
 // Puts the terminal's settings back, after the pending output has drained,

@@ -1,4 +1,4 @@
-#include "run/io.h"
+#include "run/streams.h"
 
 #include "run/message.h"
 

@@ -7,8 +7,8 @@
 // out_pos; up to out_slack bytes may be stored past out_limit before the next
 // out_make_room, so that a word's characters can be stored as one 4-byte unit.
 // A failed write ends the process with a message (see run/message.h).
-#ifndef RUN_IO_H
-#define RUN_IO_H
+#ifndef RUN_STREAMS_H
+#define RUN_STREAMS_H
 
 #include <cstddef>
 #include <cstdio>
