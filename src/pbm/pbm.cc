@@ -12,10 +12,8 @@ static long image_rows = 0;
 static long next_row = 0;
 
 // Standard input is read in blocks of this buffer's size rather than stdio's
-// default of a page: far fewer system calls on a large image. A larger one
-// saves a large image no time, and costs a small one the page faults of
-// touching it, which are dear on a virtual machine (see
-// bench/run_bench.sh). The buffer is ours because glibc keeps its default
+// default of a page, for fewer system calls on a large image (bench/README.md
+// says why this size). The buffer is ours because glibc keeps its default
 // size when setvbuf gets no buffer.
 static char input_buffer[std::size_t{1} << 16];
 

@@ -34,7 +34,7 @@ inline int read_byte(std::FILE *in) {
 // buffer, which without one glibc would read a byte at a time.
 void read_unbuffered(std::FILE *in);
 
-// 64 KiB, what a pipe holds.
+// 64 KiB, what a pipe holds (bench/README.md says why this size).
 constexpr std::size_t out_capacity = std::size_t{1} << 16;
 constexpr std::size_t out_slack = 256;
 
