@@ -3,9 +3,8 @@
 #include "byte_streams.h"
 #include "programs/decode_output.h"
 #include "programs/pbm2bitgraph.h"
-#include "run/fail.h"
 #include "run/message.h"
-#include "run/out_stream.h"
+#include "run/streams.h"
 
 #include <cstdio>
 
@@ -26,7 +25,7 @@ template <typename Work> static std::string capture(const std::string &input, Wo
   out_redirect(file_descriptor(out));
   std::FILE *in = open_bytes(input);
   work(in);
-  out_finish();
+  out_drain();
   std::fclose(in);
   std::string bytes = read_back(out);
   out_redirect(1);

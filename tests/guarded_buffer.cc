@@ -1,6 +1,6 @@
 #include "guarded_buffer.h"
 
-#include "run/out_stream.h"
+#include "run/streams.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,9 +12,9 @@
 #include <unistd.h>
 #endif
 
-// Under AddressSanitizer the output stream (src/run/) has poisoned the
-// output buffer's guard already, and the guard must stay readable: the leak
-// checker reads every global.
+// Under AddressSanitizer the output buffer's guard is poisoned already (see
+// src/run/streams.cc), and must stay readable: the leak checker reads
+// every global.
 #if defined(__SANITIZE_ADDRESS__)
 #define OUT_BUFFER_POISONED 1
 #elif defined(__has_feature)
@@ -92,7 +92,7 @@ void guard_out_buffer() {
   if (out_guard_size == 0 || page > out_guard_size)
     return; // no room for a guard here: the tests run without it
   if (reinterpret_cast<std::uintptr_t>(guard) % page != 0)
-    std::abort(); // out_region is not laid out as its header says
+    std::abort(); // the buffer is not laid out as run/streams.h says
   forbid_page(guard);
 #endif
 }

@@ -3,7 +3,7 @@
 // decoder's in-process tests that need no POSIX system are in test_decoder.cc.
 #include "convert_in_process.h"
 #include "reference.h"
-#include "run/out_stream.h"
+#include "run/streams.h"
 #include "run_program.h"
 #include "signatures.h"
 

@@ -1,7 +1,6 @@
 #include "programs/command_line.h"
-#include "run/escape_controls.h"
-#include "run/leading_number.h"
-#include "run/shell_word.h"
+#include "run/arguments.h"
+#include "run/message.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "byte_streams.h"
 #include "convert_in_process.h"
 #include "reference.h"
-#include "run/out_stream.h"
+#include "run/streams.h"
 
 #include <gtest/gtest.h>
 

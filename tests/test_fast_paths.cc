@@ -4,7 +4,7 @@
 // every layout, with and without arguments.
 #include "convert_in_process.h"
 #include "reference.h"
-#include "run/out_stream.h"
+#include "run/streams.h"
 
 #include <gtest/gtest.h>
 

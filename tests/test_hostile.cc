@@ -7,7 +7,7 @@
 #include "convert_in_process.h"
 #include "fuzz_input.h"
 #include "reference.h"
-#include "run/out_stream.h"
+#include "run/streams.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>

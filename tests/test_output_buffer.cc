@@ -5,7 +5,7 @@
 // followed by an unreadable page, so an overrun faults at once.
 #include "convert_in_process.h"
 #include "reference.h"
-#include "run/out_stream.h"
+#include "run/streams.h"
 
 #include <gtest/gtest.h>
 

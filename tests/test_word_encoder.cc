@@ -152,7 +152,7 @@ void put_by_kernels(const kernel_table &k, const std::vector<std::uint16_t> &wor
   std::vector<unsigned char> chars(3 * words.size() + encode_slack + line_copy);
   std::size_t length = encode_words(k, words.data(), words.size(), chars.data());
   out_cursor cursor = begin_words();
-  reserve_output(cursor, length + length / bitgraph::wrap_after + 1 + line_copy);
+  out_reserve(cursor, length + length / bitgraph::wrap_after + 1 + line_copy);
   put_chars_wrapped(cursor, chars.data(), length);
   end_words(cursor);
 }

@@ -5,8 +5,8 @@
 #include "format/bitgraph.h"
 #include "format/signature.h"
 #include "kernels/kernels.h"
-#include "run/describe_byte.h"
-#include "run/platform.h"
+#include "run/message.h"
+#include "run/streams.h"
 
 #include <bit>
 #include <cerrno>

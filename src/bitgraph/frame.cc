@@ -1,6 +1,6 @@
 #include "bitgraph/frame.h"
 
-#include "run/out_stream.h"
+#include "run/streams.h"
 
 void put_lead_in(int a, int b) {
   out_printf("\33:%d;%dm", a, b);

@@ -25,7 +25,7 @@ void put_row(const unsigned char *row, int cols) {
     std::size_t n = full_words - done < chunk_words ? full_words - done : chunk_words;
     pack_words(k, row + done * bitgraph::pixels_per_word, n, words);
     std::size_t length = encode_words(k, words, n, chars);
-    reserve_output(cursor, length + length / bitgraph::wrap_after + 1 + line_copy);
+    out_reserve(cursor, length + length / bitgraph::wrap_after + 1 + line_copy);
     put_chars_wrapped(cursor, chars, length);
     done += n;
   }

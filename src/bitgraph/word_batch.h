@@ -6,7 +6,7 @@
 #include "bitgraph/word_encoder.h"
 #include "format/bitgraph.h"
 #include "kernels/kernels.h"
-#include "run/out_stream.h"
+#include "run/streams.h"
 
 #include <bit>
 #include <cstddef>
@@ -30,13 +30,20 @@ inline void end_words(out_cursor cursor) {
   column_count = cursor.column;
 }
 
-// Drains the buffer when it is full, keeping the cursor's place in it.
-inline void drain_when_full(out_cursor &cursor) {
+// out_make_room and out_reserve (run/streams.h) for a cursor, which keeps its
+// place in the buffer.
+inline void out_make_room(out_cursor &cursor) {
   if (cursor.pos >= out_limit) {
     end_words(cursor);
     out_drain();
     cursor = begin_words();
   }
+}
+
+inline void out_reserve(out_cursor &cursor, std::size_t size) {
+  end_words(cursor);
+  out_reserve(size);
+  cursor = begin_words();
 }
 
 // The line feed due before a word once more than wrap_after characters
@@ -49,19 +56,11 @@ inline void line_feed_when_due(out_cursor &cursor) {
 }
 
 inline void put_word_wrapped(out_cursor &cursor, unsigned word) {
-  drain_when_full(cursor);
+  out_make_room(cursor);
   line_feed_when_due(cursor);
   unsigned count = store_characters(cursor.pos, word);
   cursor.pos += count;
   cursor.column += static_cast<int>(count);
-}
-
-// Makes sure that size bytes (at most out_capacity) can be stored at
-// cursor.pos.
-inline void reserve_output(out_cursor &cursor, std::size_t size) {
-  end_words(cursor);
-  out_reserve(size);
-  cursor = begin_words();
 }
 
 // put_chars_wrapped copies each line as one block of this many bytes: a line

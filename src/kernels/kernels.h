@@ -9,7 +9,8 @@
 // leaves, the byte reader (bitgraph/decode.cc) reads.
 //
 // The path is chosen once, on first use, from what the processor has: the
-// widest available. Tests and benchmarks look a path up by name.
+// widest available. Tests and benchmarks take any path's table from
+// kernels_by.
 #ifndef KERNELS_KERNELS_H
 #define KERNELS_KERNELS_H
 

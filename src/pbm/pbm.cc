@@ -1,10 +1,8 @@
 #include "pbm/pbm.h"
 
 #include "pbm/pbm_read.h"
-#include "run/fail.h"
-#include "run/leading_number.h"
-#include "run/platform.h"
-#include "run/standard_options.h"
+#include "run/arguments.h"
+#include "run/streams.h"
 
 #include <cstdlib>
 
@@ -14,10 +12,8 @@ static long image_rows = 0;
 static long next_row = 0;
 
 // Standard input is read in blocks of this buffer's size rather than stdio's
-// default of a page: far fewer system calls on a large image. A larger one
-// saves a large image no time, and costs a small one the page faults of
-// touching it, which are dear on a virtual machine (see
-// bench/run_bench.sh). The buffer is ours because glibc keeps its default
+// default of a page, for fewer system calls on a large image (bench/README.md
+// says why this size). The buffer is ours because glibc keeps its default
 // size when setvbuf gets no buffer.
 static char input_buffer[std::size_t{1} << 16];
 
@@ -35,7 +31,8 @@ void pbm_init(int *argc, char *argv[]) {
 
 // What was found, then what the program advises. A failure after the
 // graphics header comes inside the graphics string, which the program has
-// arranged to be closed before the message (see run/fail.h).
+// arranged to be closed before the message (see fail_closes_output_with in
+// run/streams.h).
 [[noreturn]] static void fail_reading(pbm_failure *failure) {
   char text[256];
   pbm_describe(*failure, text, sizeof text);

@@ -28,7 +28,7 @@ using pbm_advice = void(const pbm_failure &failure, const char *argument_without
 // (run/message.h).
 extern pbm_advice *const pbm_program_advice;
 
-// Puts the standard streams in byte mode (see run/platform.h), then handles
+// Puts the standard streams in byte mode (see run/streams.h), then handles
 // --help (with the program's usage_text) and --version, each only as the
 // whole text of an argument; leaves every argument and the count as they are.
 void pbm_init(int *argc, char *argv[]);

@@ -16,8 +16,8 @@
 #include "pbm/pbm_read.h"
 
 #include "kernels/kernels.h"
-#include "run/describe_byte.h"
-#include "run/platform.h"
+#include "run/message.h"
+#include "run/streams.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "pbm/pbm_write.h"
 
-#include "run/out_stream.h"
+#include "run/streams.h"
 
 #include <algorithm>
 #include <bit>

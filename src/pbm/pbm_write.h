@@ -1,4 +1,4 @@
-// Writing PBM images on the output stream (run/out_stream.h), raw (P4) or
+// Writing PBM images on the output stream (run/streams.h), raw (P4) or
 // plain (P1), from rows of 16-pixel words, the leftmost pixel in the top
 // bit: the header, then each row's words in order up to its last word, of
 // which only the top bits that are pixels are written.

@@ -1,6 +1,6 @@
 #include "programs/advice.h"
 
-#include "run/shell_word.h"
+#include "run/arguments.h"
 
 #include <cstdio>
 

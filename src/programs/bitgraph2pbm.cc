@@ -3,12 +3,9 @@
 #include "bitgraph/decode.h"
 #include "programs/advice.h"
 #include "programs/decode_output.h"
-#include "run/escape_controls.h"
-#include "run/fail.h"
-#include "run/out_stream.h"
-#include "run/platform.h"
-#include "run/shell_word.h"
-#include "run/standard_options.h"
+#include "run/arguments.h"
+#include "run/message.h"
+#include "run/streams.h"
 #include "run/terminal.h"
 
 #include <cstdio>
@@ -87,6 +84,6 @@ int main(int argc, char *argv[]) {
     decode_advice(failure, advised, sizeof advised);
     fail("%s%s", text, advised);
   }
-  out_finish();
+  out_drain();
   std::exit(0);
 }

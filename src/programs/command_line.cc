@@ -1,7 +1,7 @@
 #include "programs/command_line.h"
 
 #include "format/bitgraph.h"
-#include "run/leading_number.h"
+#include "run/arguments.h"
 
 command_line read_command_line(int argc, char *const argv[]) {
   command_line line{bitgraph::default_header_code, false, {0, 0}};

@@ -1,6 +1,6 @@
 // What the converter's command line says: the header code and, optionally,
 // the two values of the lead-in sequence. Arguments are not validated: each
-// is its leading number (see run/leading_number.h).
+// is its leading number (see run/arguments.h).
 #ifndef PROGRAMS_COMMAND_LINE_H
 #define PROGRAMS_COMMAND_LINE_H
 

@@ -2,7 +2,7 @@
 
 #include "bitgraph/decode_image.h"
 #include "pbm/pbm_write.h"
-#include "run/out_stream.h"
+#include "run/streams.h"
 
 #include <cstdint>
 
@@ -40,21 +40,21 @@ struct info_writer {
   bool has_header = false;
   bg_header h;
 
-  void end_run() {
+  void write_lead_in_run() {
     if (run > 0)
       out_printf("lead-in=%d;%d count=%lld\n", a, b, run);
     run = 0;
   }
   void lead_in(int next_a, int next_b) {
     if (run > 0 && (next_a != a || next_b != b))
-      end_run();
+      write_lead_in_run();
     a = next_a;
     b = next_b;
     ++run;
     ++lead_ins;
   }
   void header(const bg_header &header) {
-    end_run();
+    write_lead_in_run();
     has_header = true;
     h = header;
   }
@@ -71,7 +71,7 @@ bool stream_info(bg_reader *reader, bg_failure *failure) {
   // The lead-ins read before a failure in the header are written all the
   // same; a stream that fails after its header gets its line, with what was
   // read up to the failure.
-  info.end_run();
+  info.write_lead_in_run();
   if (info.has_header) {
     if (info.lead_ins == 0)
       out_printf("code=%d lead-in=none", info.h.code);

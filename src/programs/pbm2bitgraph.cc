@@ -10,10 +10,8 @@
 #include "pbm/pbm.h"
 #include "programs/advice.h"
 #include "programs/command_line.h"
-#include "run/fail.h"
-#include "run/leading_number.h"
-#include "run/out_stream.h"
-#include "run/standard_options.h"
+#include "run/arguments.h"
+#include "run/streams.h"
 #include "run/terminal.h"
 
 #include <cstdio>
@@ -73,5 +71,5 @@ void run_pbm2bitgraph(int argc, char *argv[], std::FILE *image) {
   }
 
   put_terminator();
-  out_finish();
+  out_drain();
 }

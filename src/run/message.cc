@@ -1,6 +1,6 @@
 #include "run/message.h"
 
-#include "run/platform.h"
+#include "run/terminal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,4 +34,36 @@ void exit_with_message(const char *format, ...) {
   std::va_list args;
   va_start(args, format);
   exit_with_message_v(format, args);
+}
+
+void describe_byte(int byte, char *text, std::size_t size) {
+  if (byte == EOF)
+    std::snprintf(text, size, "the end of the input");
+  else if (byte > 0x20 && byte < 0x7F)
+    std::snprintf(text, size, "'%c'", byte);
+  else
+    std::snprintf(text, size, "byte 0x%02X", byte);
+}
+
+void escape_controls(const char *text, char *shown, std::size_t size) {
+  static const char hex[] = "0123456789ABCDEF";
+  if (size == 0)
+    return;
+  std::size_t used = 0;
+  for (const char *p = text; *p != '\0'; ++p) {
+    auto c = static_cast<unsigned char>(*p);
+    if (c >= 0x20 && c != 0x7F) {
+      if (used + 1 >= size)
+        break;
+      shown[used++] = static_cast<char>(c);
+    } else {
+      if (used + 4 >= size)
+        break;
+      shown[used++] = '\\';
+      shown[used++] = 'x';
+      shown[used++] = hex[c >> 4];
+      shown[used++] = hex[c & 15];
+    }
+  }
+  shown[used] = '\0';
 }

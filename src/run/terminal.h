@@ -1,35 +1,37 @@
-// Whether standard input or output is a terminal: binary output does not
-// belong on one, and an image or a stream would only come from one as typed;
-// a stream written to one must reach it byte for byte.
+// Standard input and output on a terminal, on each system: binary output does
+// not belong on one, an image or a stream would only come from one as typed,
+// and a stream written to one must reach it byte for byte.
 #ifndef RUN_TERMINAL_H
 #define RUN_TERMINAL_H
 
 #include <cstdio>
 
-// True when standard output is a terminal.
+// True when standard output is a terminal (on Windows, a console).
 bool output_is_terminal();
 
-// True when the input (standard input, for the programs) is a terminal.
+// True when the input (standard input, for the programs) is a terminal; a
+// stream in memory is not.
 bool input_is_terminal(std::FILE *input);
 
-// When the input is a terminal, ends the run at once, with status 1 and
-// one line on how to give the input instead of waiting for it (one line,
-// broken here):
-//   program: the WHAT is read from standard input, which is a terminal
-//   here: program < NAME
-// NAME is name, the argument the user likely meant as the input's file, when
-// it is a shell word (see run/shell_word.h), and placeholder otherwise or
-// when name is null. A name that starts with '-' was likely meant as an
-// option: the line then shows placeholder and names --help. Returns when
-// the input is no terminal.
-void refuse_terminal_input(std::FILE *input, const char *what, const char *name,
-                           const char *placeholder);
-
-// When standard output is a terminal, turns its output processing off for
-// the rest of the run, so that the terminal gets the bytes as they are
-// written (no line feed sent as CR LF), and puts its settings back however
-// the run ends: see hold_output_unprocessed in run/platform.h. A message
-// (run/message.h) puts them back before it is printed.
+// When standard output is a terminal, turns off its output processing
+// (OPOST, which sends a line feed as CR LF) for the rest of the run, so that
+// it gets the bytes as they are written, and sees that its settings are put
+// back exactly as they were however the run ends: at exit (after the output
+// has drained), in restore_output_processing(), and on SIGINT, SIGQUIT,
+// SIGTERM or SIGHUP, which then end the process with their default action.
+// SIGTSTP puts them back for the stop; SIGCONT turns processing off again,
+// on the settings the terminal has then. A signal ignored at the start stays
+// ignored. Nothing else is changed: not the speed, the flow control or the
+// input settings. Does nothing when output processing is already off.
+//
+// On Windows it does nothing: a console draws what it is given rather than
+// passing it down a line, and no CR is added to the bytes that reach it
+// (standard output is in byte mode, see set_binary_mode in run/streams.h).
 void pass_output_unprocessed();
+
+// Puts the terminal's settings back, after the pending output has drained,
+// and ends the hold; does nothing when there is none. A message
+// (run/message.h) calls it before it is printed.
+void restore_output_processing();
 
 #endif

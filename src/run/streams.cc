@@ -1,12 +1,53 @@
-#include "run/out_stream.h"
+#include "run/streams.h"
 
 #include "run/message.h"
-#include "run/platform.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
+
+#if defined(_WIN32)
+
+void set_binary_mode() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
+void read_unbuffered(std::FILE *in) {
+  if (_fileno(in) >= 0)
+    std::setvbuf(in, nullptr, _IONBF, 0);
+}
+
+// write(2): up to size bytes to a file descriptor; the count written, or -1
+// with errno set.
+static long write_some(int fd, const void *data, std::size_t size) {
+  unsigned count = size < INT_MAX ? static_cast<unsigned>(size) : INT_MAX;
+  return _write(fd, data, count);
+}
+
+#else
+
+void set_binary_mode() {}
+
+void read_unbuffered(std::FILE *in) {
+  if (fileno(in) >= 0)
+    std::setvbuf(in, nullptr, _IONBF, 0);
+}
+
+static long write_some(int fd, const void *data, std::size_t size) {
+  return ::write(fd, data, size);
+}
+
+#endif
 
 out_layout out_region;
 unsigned char *out_pos = out_buffer;
@@ -31,7 +72,7 @@ __attribute__((constructor)) static void poison_out_buffer_guard() {
 
 static int out_fd = 1;
 
-// Set once a write has failed: nothing more is written after that.
+// True after a write has failed: nothing more is written.
 static bool out_broken = false;
 
 void out_redirect(int fd) {
@@ -66,6 +107,13 @@ void out_drain() {
   }
 }
 
+void out_drain_quietly() {
+  std::size_t size = out_pending();
+  out_pos = out_buffer;
+  if (!out_broken && size > 0 && write_all(out_buffer, size) != 0)
+    out_broken = true;
+}
+
 void out_write(const void *data, std::size_t size) {
   auto bytes = static_cast<const unsigned char *>(data);
   while (size > 0) {
@@ -89,13 +137,24 @@ void out_printf(const char *format, ...) {
     out_pos += n < static_cast<int>(out_slack) ? n : static_cast<int>(out_slack) - 1;
 }
 
-void out_finish() {
-  out_drain();
+static const char *closing_bytes = nullptr;
+static std::size_t closing_size = 0;
+
+void fail_closes_output_with(const char *bytes, std::size_t size) {
+  closing_bytes = bytes;
+  closing_size = size;
 }
 
-void out_flush_quietly() {
-  std::size_t size = out_pending();
-  out_pos = out_buffer;
-  if (!out_broken && size > 0 && write_all(out_buffer, size) != 0)
-    out_broken = true;
+void fail(const char *format, ...) {
+  if (closing_size > 0) {
+    // Below out_limit the bytes fit without a drain, whose failure would end
+    // the run with a message of its own.
+    if (out_pos >= out_limit)
+      out_drain_quietly();
+    out_write(closing_bytes, closing_size);
+  }
+  out_drain_quietly();
+  std::va_list args;
+  va_start(args, format);
+  exit_with_message_v(format, args);
 }

@@ -1,0 +1,112 @@
+// A program's bytes in and out: the standard streams in byte mode, the byte
+// read, the one buffered output stream, and the end of a run on an error
+// the user can cause (fail), which first sends what the output holds.
+//
+// Every byte a program writes goes through out_buffer, in program order, and
+// reaches file descriptor 1 in large write calls. Writers store directly at
+// out_pos; up to out_slack bytes may be stored past out_limit before the next
+// out_make_room, so that a word's characters can be stored as one 4-byte unit.
+// A failed write ends the process with a message (see run/message.h).
+#ifndef RUN_STREAMS_H
+#define RUN_STREAMS_H
+
+#include <cstddef>
+#include <cstdio>
+
+// Puts standard input, output and error in byte mode, so that no line end or
+// end-of-file byte is translated. Each program calls it before anything else.
+// On POSIX systems the streams always are; there it does nothing.
+void set_binary_mode();
+
+// One byte from a stream that only this thread reads, or EOF.
+inline int read_byte(std::FILE *in) {
+#if defined(_WIN32)
+  return _getc_nolock(in);
+#else
+  return getc_unlocked(in);
+#endif
+}
+
+// Turns stdio's buffer off for a stream on a file descriptor, before it is
+// read, for a reader with a buffer of its own: its large reads then go
+// straight to the descriptor (from a file, one call each; from a pipe, as
+// many as it takes). A stream with no descriptor (in memory) keeps its
+// buffer, which without one glibc would read a byte at a time.
+void read_unbuffered(std::FILE *in);
+
+// 64 KiB, what a pipe holds (bench/README.md says why this size).
+constexpr std::size_t out_capacity = std::size_t{1} << 16;
+constexpr std::size_t out_slack = 256;
+
+// The buffer lies in a region laid out so that its end, slack included,
+// falls on a page boundary (one for every page size up to out_guard_size;
+// Windows, whose objects align to at most 8 KiB, has 4 KiB pages), and the
+// out_guard_size bytes after it are never touched: test programs make them
+// unreadable, so that a store past the slack faults.
+#if defined(_WIN32)
+constexpr std::size_t out_guard_size = 4096;
+#else
+constexpr std::size_t out_guard_size = std::size_t{1} << 16;
+#endif
+struct out_layout {
+  alignas(out_guard_size) unsigned char before[out_guard_size - out_slack];
+  unsigned char buffer[out_capacity + out_slack];
+  unsigned char guard[out_guard_size];
+};
+extern out_layout out_region;
+
+constexpr unsigned char *out_buffer = out_region.buffer;
+extern unsigned char *out_pos;
+constexpr unsigned char *out_limit = out_buffer + out_capacity;
+
+// Writes the pending bytes to standard output and empties the buffer. A
+// failed write ends the process, so returning means every byte written so
+// far reached standard output.
+void out_drain();
+
+// For the failure path: drains what it can and ignores any failure.
+void out_drain_quietly();
+
+// Makes sure at least out_slack bytes can be stored at out_pos.
+inline void out_make_room() {
+  if (out_pos >= out_limit)
+    out_drain();
+}
+
+// Makes sure at least size bytes (at most out_capacity) can be stored at
+// out_pos.
+inline void out_reserve(std::size_t size) {
+  if (static_cast<std::size_t>(out_limit + out_slack - out_pos) < size)
+    out_drain();
+}
+
+void out_write(const void *data, std::size_t size);
+
+// printf into the stream; the result must fit in out_slack bytes.
+void out_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Sends the stream to another descriptor (standard output, 1, by default);
+// tests and fuzzers capture a whole conversion this way.
+void out_redirect(int fd);
+
+// For tests: what is pending, and dropping it unwritten.
+inline std::size_t out_pending() {
+  return static_cast<std::size_t>(out_pos - out_buffer);
+}
+inline void out_discard() {
+  out_pos = out_buffer;
+}
+
+// Ends the run on an error the user can cause: sends what output is pending
+// (as the C library would at exit), then prints "program: message" on
+// standard error and ends the process with status 1 (run/message.h).
+[[noreturn]] void fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// From now on, fail() first adds these bytes (at most out_slack) to the
+// output, after what is pending: a program that has opened something in its
+// output (a graphics string) closes it, whichever part of the program finds
+// the failure. The bytes must last as long as the process. A failed write to
+// the output ends the run without them, and nothing more is written.
+void fail_closes_output_with(const char *bytes, std::size_t size);
+
+#endif
