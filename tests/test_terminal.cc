@@ -45,27 +45,39 @@ struct on_terminal {
   bool output = true; // else /dev/null
 };
 
+// A file holding input, read from its start, already unlinked.
+int input_file(const std::string &input) {
+  char path[] = "/tmp/pbm2bitgraph-tty-XXXXXX";
+  int fd = mkstemp(path);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  lseek(fd, 0, SEEK_SET);
+  unlink(path);
+  return fd;
+}
+
+// A new pseudo-terminal, both sides open: the slave side before any child
+// exists, so that the terminal always has an open side until the child's
+// last descriptor closes.
+void open_terminal(int *master, int *slave) {
+  *master = posix_openpt(O_RDWR | O_NOCTTY);
+  EXPECT_GE(*master, 0);
+  EXPECT_EQ(grantpt(*master), 0);
+  EXPECT_EQ(unlockpt(*master), 0);
+  *slave = open(ptsname(*master), O_RDWR | O_NOCTTY);
+  EXPECT_GE(*slave, 0);
+}
+
 // Runs argv with standard error, and the streams that where says, on a new
 // pseudo-terminal. A child still running after 10 seconds (one that waits
 // for input from the terminal) is ended by SIGALRM: status 128 + 14.
 terminal_run run_on_terminal(const std::vector<std::string> &args,
                              const std::string &input, on_terminal where = {}) {
   terminal_run run;
-  char input_path[] = "/tmp/pbm2bitgraph-tty-XXXXXX";
-  int input_fd = mkstemp(input_path);
-  EXPECT_GE(input_fd, 0);
-  EXPECT_EQ(write(input_fd, input.data(), input.size()),
-            static_cast<ssize_t>(input.size()));
-  lseek(input_fd, 0, SEEK_SET);
-
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  EXPECT_GE(master, 0);
-  EXPECT_EQ(grantpt(master), 0);
-  EXPECT_EQ(unlockpt(master), 0);
-  // Opened here, before the child exists, so that the terminal always has
-  // an open side until the child's last descriptor closes.
-  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  EXPECT_GE(slave, 0);
+  int input_fd = input_file(input);
+  int master = 0;
+  int slave = 0;
+  open_terminal(&master, &slave);
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -95,7 +107,6 @@ terminal_run run_on_terminal(const std::vector<std::string> &args,
   int status = 0;
   waitpid(pid, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  unlink(input_path);
   return run;
 }
 
@@ -248,19 +259,8 @@ struct child_options {
 terminal_child start_on_terminal(const std::vector<std::string> &args,
                                  const std::string &input, child_options options = {}) {
   terminal_child child;
-  char input_path[] = "/tmp/pbm2bitgraph-tty-XXXXXX";
-  int input_fd = mkstemp(input_path);
-  EXPECT_GE(input_fd, 0);
-  EXPECT_EQ(write(input_fd, input.data(), input.size()),
-            static_cast<ssize_t>(input.size()));
-  lseek(input_fd, 0, SEEK_SET);
-  unlink(input_path);
-  child.master = posix_openpt(O_RDWR | O_NOCTTY);
-  EXPECT_GE(child.master, 0);
-  EXPECT_EQ(grantpt(child.master), 0);
-  EXPECT_EQ(unlockpt(child.master), 0);
-  child.slave = open(ptsname(child.master), O_RDWR | O_NOCTTY);
-  EXPECT_GE(child.slave, 0);
+  int input_fd = input_file(input);
+  open_terminal(&child.master, &child.slave);
   fcntl(child.master, F_SETFL, O_NONBLOCK);
   if (!options.processing_on) {
     termios off = {};
