@@ -44,7 +44,7 @@ void run_pbm2bitgraph(int argc, char *argv[], std::FILE *image) {
   refuse_terminal_input(image, "image", first_without_leading_number(argc, argv),
                         "image.pbm");
   // A terminal on standard output gets the stream byte for byte.
-  pass_output_unprocessed();
+  pass_output_unprocessed(out_descriptor());
 
   command_line line = read_command_line(argc, argv);
   if (line.has_lead_in)

@@ -80,6 +80,10 @@ void out_redirect(int fd) {
   out_broken = false;
 }
 
+int out_descriptor() {
+  return out_fd;
+}
+
 // Writes all of [data, data + size) to the stream's descriptor, or returns
 // the errno of the failure.
 static int write_all(const unsigned char *data, std::size_t size) {

@@ -89,6 +89,9 @@ void out_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // tests and fuzzers capture a whole conversion this way.
 void out_redirect(int fd);
 
+// The descriptor the stream writes to.
+int out_descriptor();
+
 // For tests: what is pending, and dropping it unwritten.
 inline std::size_t out_pending() {
   return static_cast<std::size_t>(out_pos - out_buffer);

@@ -25,7 +25,7 @@ bool input_is_terminal(std::FILE *input) {
   return _fileno(input) >= 0 && is_terminal(_fileno(input));
 }
 
-void pass_output_unprocessed() {}
+void pass_output_unprocessed(int) {}
 
 void restore_output_processing() {}
 
@@ -85,7 +85,13 @@ static void on_ending_signal(int sig) {
   take_default_action(sig);
 }
 
-static void install(int sig, void (*handler)(int));
+static void install(int sig, void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  action.sa_mask = handled_signals();
+  sigaction(sig, &action, nullptr);
+}
 
 // Turns output processing off again after a stop, or after a SIGCONT that
 // came without one. What the terminal has after a stop (changed there or
@@ -120,14 +126,6 @@ static void on_stop(int sig) {
   errno = saved_errno;
 }
 
-static void install(int sig, void (*handler)(int)) {
-  struct sigaction action = {};
-  action.sa_handler = handler;
-  action.sa_flags = SA_RESTART;
-  action.sa_mask = handled_signals();
-  sigaction(sig, &action, nullptr);
-}
-
 // A signal that the caller ignores (nohup's SIGHUP, SIGINT in a background
 // job of a shell without job control) stays ignored.
 static void install_unless_ignored(int sig, void (*handler)(int)) {
@@ -151,9 +149,9 @@ static void hold_output_unprocessed(int fd) {
   apply_unprocessed(TCSADRAIN); // what was written before, processed as it was
 }
 
-void pass_output_unprocessed() {
-  if (output_is_terminal())
-    hold_output_unprocessed(1);
+void pass_output_unprocessed(int fd) {
+  if (is_terminal(fd))
+    hold_output_unprocessed(fd);
 }
 
 void restore_output_processing() {

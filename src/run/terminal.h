@@ -13,9 +13,9 @@ bool output_is_terminal();
 // stream in memory is not.
 bool input_is_terminal(std::FILE *input);
 
-// When standard output is a terminal, turns off its output processing
-// (OPOST, which sends a line feed as CR LF) for the rest of the run, so that
-// it gets the bytes as they are written, and sees that its settings are put
+// When fd, the output's descriptor, is a terminal, turns off its output
+// processing (OPOST, which sends a line feed as CR LF) for the rest of the
+// run, so that it gets the bytes as they are written, and sees that its settings are put
 // back exactly as they were however the run ends: at exit (after the output
 // has drained), in restore_output_processing(), and on SIGINT, SIGQUIT,
 // SIGTERM or SIGHUP, which then end the process with their default action.
@@ -27,7 +27,7 @@ bool input_is_terminal(std::FILE *input);
 // On Windows it does nothing: a console draws what it is given rather than
 // passing it down a line, and no CR is added to the bytes that reach it
 // (standard output is in byte mode, see set_binary_mode in run/streams.h).
-void pass_output_unprocessed();
+void pass_output_unprocessed(int fd);
 
 // Puts the terminal's settings back, after the pending output has drained,
 // and ends the hold; does nothing when there is none. A message
