@@ -1,7 +1,8 @@
 // The PBM input layer as the converter calls it: four operations that return
 // only when they have succeeded. On any problem they print one line
-// "program_name: message" on standard error and end the process with
-// status 1; they are the only code of the input layer that may.
+// "program_name: message" on standard error and end the run with status 1
+// (see end_run in run/message.h); they are the only code of the input layer
+// that may.
 //
 // The converter relies on these four names, their signatures and their call
 // order: pbm_init first, then pbm_readpbminit, then pm_allocrow, then

@@ -110,7 +110,7 @@ bool pbm_read_header(std::FILE *in, pbm_header *header, pbm_failure *failure) {
     return fail_at_end(in, failure, pbm_error::empty_input);
   int kind = read_byte(in);
   if (kind == EOF && std::ferror(in))
-    return fail_at_end(in, failure, pbm_error::not_pbm);
+    return fail_at_end(in, failure, pbm_error::read_error);
   if (p != 'P' || (kind != '1' && kind != '4'))
     return fail_not_pbm(in, p, kind, failure);
   int after_magic = read_byte(in);

@@ -28,8 +28,8 @@ static inline std::uint64_t pack_four(const unsigned char *pixels) {
 // (a row's end, which the portable code would otherwise do a pixel at a
 // time).
 X86_TARGET("avx2")
-static std::size_t pack_words_avx2(const unsigned char *pixels, std::size_t n,
-                                   std::uint16_t *words) {
+static std::size_t pack_some_words_avx2(const unsigned char *pixels, std::size_t n,
+                                        std::uint16_t *words) {
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
     std::uint64_t four = pack_four(pixels + 16 * i);
@@ -69,8 +69,8 @@ static inline void unpack_eight(const unsigned char *packed, unsigned char *pixe
 
 // Eight packed bytes at a time; the last one to seven through copies.
 X86_TARGET("avx2")
-static std::size_t unpack_bits_avx2(const unsigned char *packed, std::size_t n,
-                                    unsigned char *pixels) {
+static std::size_t unpack_some_bits_avx2(const unsigned char *packed, std::size_t n,
+                                         unsigned char *pixels) {
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8)
     unpack_eight(packed + i, pixels + 8 * i);
@@ -114,8 +114,8 @@ static constexpr gather_table word_gathers = make_gathers(2);
 // shuffle from a table. (Each store of eight bytes lies within the bytes
 // already read, so the conversion may be in place.)
 X86_TARGET("avx2,popcnt")
-static std::size_t unpack_digits_avx2(const unsigned char *from, std::size_t size,
-                                      unsigned char *to, std::size_t *pixels) {
+static std::size_t unpack_some_digits_avx2(const unsigned char *from, std::size_t size,
+                                           unsigned char *to, std::size_t *pixels) {
   const __m256i one = _mm256_set1_epi8(1);
   const __m256i char_one = _mm256_set1_epi8('1');
   const __m256i char_zero = _mm256_set1_epi8('0');
@@ -189,8 +189,8 @@ static constexpr encode_shuffle_table encode_shuffles = make_encode_shuffles();
 // and masks of its magnitude, spread to 4-byte slots; each group of four
 // words is squeezed with one byte shuffle from the table.
 X86_TARGET("avx2")
-static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
-                                     unsigned char *chars, std::size_t *length) {
+static std::size_t encode_some_words_avx2(const std::uint16_t *words, std::size_t n,
+                                          unsigned char *chars, std::size_t *length) {
   const __m256i has_middle_bit = _mm256_set1_epi64x(0x0008000400020001);
   const __m256i has_high_bit = _mm256_set1_epi64x(0x0080004000200010);
   // the index and length of groups 0 and 1 (low half), 2 and 3 (high half)
@@ -419,10 +419,10 @@ static std::size_t decode_some_words_avx2(const unsigned char *p, std::size_t si
 static const kernel_table avx2_kernels = {
     .path = vector_path::avx2,
     .name = "avx2",
-    .pack_some_words = pack_words_avx2,
-    .unpack_some_bits = unpack_bits_avx2,
-    .unpack_some_digits = unpack_digits_avx2,
-    .encode_some_words = encode_words_avx2,
+    .pack_some_words = pack_some_words_avx2,
+    .unpack_some_bits = unpack_some_bits_avx2,
+    .unpack_some_digits = unpack_some_digits_avx2,
+    .encode_some_words = encode_some_words_avx2,
     .decode_some_words = decode_some_words_avx2,
 };
 

@@ -19,8 +19,8 @@ constexpr std::uint64_t all_bytes = ~std::uint64_t{0};
 // Four words from 64 pixel bytes: the bytes of each 16-pixel word are
 // reversed, so that one compare puts its first pixel in the top bit.
 AVX512_TARGET
-static std::size_t pack_words_avx512(const unsigned char *pixels, std::size_t n,
-                                     std::uint16_t *words) {
+static std::size_t pack_some_words_avx512(const unsigned char *pixels, std::size_t n,
+                                          std::uint16_t *words) {
   const __m512i reverse = _mm512_maskz_broadcast_i32x4(
       0xFFFF, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
   const __m512i one = _mm512_set1_epi8(1);
@@ -43,8 +43,8 @@ static std::size_t pack_words_avx512(const unsigned char *pixels, std::size_t n,
 // Eight packed bytes give 64 pixel bytes: each byte is copied to the eight
 // positions it covers, and each position tests its own bit.
 AVX512_TARGET
-static std::size_t unpack_bits_avx512(const unsigned char *packed, std::size_t n,
-                                      unsigned char *pixels) {
+static std::size_t unpack_some_bits_avx512(const unsigned char *packed, std::size_t n,
+                                           unsigned char *pixels) {
   const __m512i spread = _mm512_set_epi64(
       0x0707070707070707, 0x0606060606060606, 0x0505050505050505, 0x0404040404040404,
       0x0303030303030303, 0x0202020202020202, 0x0101010101010101, 0x0000000000000000);
@@ -74,8 +74,8 @@ static std::size_t unpack_bits_avx512(const unsigned char *packed, std::size_t n
 // Each block's digits are squeezed together past its white space with one
 // compress.
 AVX512_TARGET
-static std::size_t unpack_digits_avx512(const unsigned char *from, std::size_t size,
-                                        unsigned char *to, std::size_t *pixels) {
+static std::size_t unpack_some_digits_avx512(const unsigned char *from, std::size_t size,
+                                             unsigned char *to, std::size_t *pixels) {
   const __m512i one = _mm512_set1_epi8(1);
   const __m512i char_one = _mm512_set1_epi8('1');
   const __m512i char_zero = _mm512_set1_epi8('0');
@@ -104,8 +104,8 @@ static std::size_t unpack_digits_avx512(const unsigned char *from, std::size_t s
 // characters are bit fields of the magnitude, taken with one multishift, and
 // the characters a word has are kept with one compress.
 AVX512_TARGET
-static std::size_t encode_words_avx512(const std::uint16_t *words, std::size_t n,
-                                       unsigned char *chars, std::size_t *length) {
+static std::size_t encode_some_words_avx512(const std::uint16_t *words, std::size_t n,
+                                            unsigned char *chars, std::size_t *length) {
   // slot bytes 0, 1, 2: magnitude bits from 10, 4 and 0 (of the low or high
   // half of each quadword)
   const __m512i fields = _mm512_set1_epi64(0x0020242A0000040A);
@@ -266,10 +266,10 @@ static std::size_t decode_some_words_avx512(const unsigned char *p, std::size_t 
 static const kernel_table avx512_kernels = {
     .path = vector_path::avx512,
     .name = "avx512",
-    .pack_some_words = pack_words_avx512,
-    .unpack_some_bits = unpack_bits_avx512,
-    .unpack_some_digits = unpack_digits_avx512,
-    .encode_some_words = encode_words_avx512,
+    .pack_some_words = pack_some_words_avx512,
+    .unpack_some_bits = unpack_some_bits_avx512,
+    .unpack_some_digits = unpack_some_digits_avx512,
+    .encode_some_words = encode_some_words_avx512,
     .decode_some_words = decode_some_words_avx512,
 };
 

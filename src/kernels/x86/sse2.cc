@@ -27,8 +27,8 @@ static constexpr bit_reverse_table make_reverse_table() {
 static constexpr bit_reverse_table reverse_table = make_reverse_table();
 
 X86_TARGET("sse2")
-static std::size_t pack_words_sse2(const unsigned char *pixels, std::size_t n,
-                                   std::uint16_t *words) {
+static std::size_t pack_some_words_sse2(const unsigned char *pixels, std::size_t n,
+                                        std::uint16_t *words) {
   const __m128i one = _mm_set1_epi8(1);
   for (std::size_t i = 0; i < n; ++i) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels + 16 * i));
@@ -42,8 +42,8 @@ static std::size_t pack_words_sse2(const unsigned char *pixels, std::size_t n,
 // A block of digits is converted as a whole; a block that also holds white
 // space is compacted a byte at a time.
 X86_TARGET("sse2")
-static std::size_t unpack_digits_sse2(const unsigned char *from, std::size_t size,
-                                      unsigned char *to, std::size_t *pixels) {
+static std::size_t unpack_some_digits_sse2(const unsigned char *from, std::size_t size,
+                                           unsigned char *to, std::size_t *pixels) {
   const __m128i one = _mm_set1_epi8(1);
   const __m128i char_one = _mm_set1_epi8('1');
   const __m128i char_zero = _mm_set1_epi8('0');
@@ -117,9 +117,9 @@ static std::size_t decode_some_words_sse2(const unsigned char *p, std::size_t si
 static const kernel_table sse2_kernels = {
     .path = vector_path::sse2,
     .name = "sse2",
-    .pack_some_words = pack_words_sse2,
+    .pack_some_words = pack_some_words_sse2,
     .unpack_some_bits = nullptr, // none
-    .unpack_some_digits = unpack_digits_sse2,
+    .unpack_some_digits = unpack_some_digits_sse2,
     .encode_some_words = nullptr, // none
     .decode_some_words = decode_some_words_sse2,
 };
