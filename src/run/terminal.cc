@@ -134,7 +134,8 @@ static void install_unless_ignored(int sig, void (*handler)(int)) {
     install(sig, handler);
 }
 
-static void hold_output_unprocessed(int fd) {
+void pass_output_unprocessed(int fd) {
+  // tcgetattr fails on anything but a terminal.
   if (holding || tcgetattr(fd, &held_settings) != 0 || !(held_settings.c_oflag & OPOST))
     return;
   held_fd = fd;
@@ -147,11 +148,6 @@ static void hold_output_unprocessed(int fd) {
   install(SIGCONT, on_continue);
   std::atexit(restore_output_processing);
   apply_unprocessed(TCSADRAIN); // what was written before, processed as it was
-}
-
-void pass_output_unprocessed(int fd) {
-  if (is_terminal(fd))
-    hold_output_unprocessed(fd);
 }
 
 void restore_output_processing() {
