@@ -1,0 +1,133 @@
+#include "picture/options.h"
+
+#include "run/arguments.h"
+#include "run/message.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The argument shown in a message: control bytes escaped, cut to fit.
+struct shown_text {
+  char text[128];
+};
+
+shown_text shown(const char *argument) {
+  shown_text s;
+  escape_controls(argument, s.text, sizeof s.text);
+  return s;
+}
+
+[[noreturn]] void bad_value(const char *option, const char *value, const char *takes) {
+  exit_with_message("%s takes %s, not '%s' (%s --help shows the usage)", option, takes,
+                    shown(value).text, program_name);
+}
+
+// A whole decimal number from low to high, or the run ends with a message.
+long long whole_number(const char *option, const char *text, long long low,
+                       long long high, const char *takes) {
+  char *end = nullptr;
+  errno = 0;
+  long long value = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || value < low || value > high ||
+      !(*text >= '0' && *text <= '9'))
+    bad_value(option, text, takes);
+  return value;
+}
+
+picture_size screen_size(const char *text) {
+  const char *takes = "WIDTHxHEIGHT, each from 1 to 8192";
+  const char *x = std::strchr(text, 'x');
+  if (x == nullptr || x - text >= 16)
+    bad_value("--size", text, takes);
+  char width[16];
+  std::memcpy(width, text, static_cast<std::size_t>(x - text));
+  width[x - text] = '\0';
+  return {static_cast<int>(whole_number("--size", width, 1, largest_screen_side, takes)),
+          static_cast<int>(whole_number("--size", x + 1, 1, largest_screen_side, takes))};
+}
+
+void lead_in(const char *text, picture_options *options) {
+  const char *comma = std::strchr(text, ',');
+  if (comma == nullptr)
+    bad_value("--lead-in", text, "A,B");
+  options->has_lead_in = true;
+  options->lead_in[0] = leading_number(text);
+  options->lead_in[1] = leading_number(comma + 1);
+}
+
+// The options that take a value, as "--name VALUE" or "--name=VALUE".
+constexpr const char *valued[] = {"--size", "--dither",  "--background",
+                                  "--code", "--lead-in", "--max-pixels"};
+
+void take_value(const char *name, const char *value, picture_options *options) {
+  if (std::strcmp(name, "--size") == 0) {
+    options->box = screen_size(value);
+  } else if (std::strcmp(name, "--dither") == 0) {
+    if (!dither_method_named(value, &options->method))
+      bad_value(name, value, "floyd-steinberg, atkinson, ordered or threshold");
+  } else if (std::strcmp(name, "--background") == 0) {
+    if (std::strcmp(value, "white") != 0 && std::strcmp(value, "black") != 0)
+      bad_value(name, value, "white or black");
+    options->black_background = std::strcmp(value, "black") == 0;
+  } else if (std::strcmp(name, "--code") == 0) {
+    options->header_code = leading_number(value);
+  } else if (std::strcmp(name, "--lead-in") == 0) {
+    lead_in(value, options);
+  } else {
+    options->max_pixels =
+        whole_number(name, value, 1, 1LL << 40, "a whole number of pixels, at least 1");
+  }
+}
+
+} // namespace
+
+picture_options read_picture_options(int argc, char *argv[]) {
+  picture_options options;
+  bool files_only = false;
+  for (int i = 1; i < argc; ++i) {
+    const char *argument = argv[i];
+    if (files_only || argument[0] != '-' || std::strcmp(argument, "-") == 0) {
+      options.files.push_back(argument);
+      continue;
+    }
+    if (std::strcmp(argument, "--") == 0) {
+      files_only = true;
+      continue;
+    }
+    if (std::strcmp(argument, "--enlarge") == 0) {
+      options.enlarge = true;
+      continue;
+    }
+    if (std::strcmp(argument, "--pbm") == 0) {
+      options.pbm = true;
+      continue;
+    }
+    bool known = false;
+    for (const char *name : valued) {
+      std::size_t length = std::strlen(name);
+      if (std::strncmp(argument, name, length) != 0)
+        continue;
+      if (argument[length] == '=') {
+        take_value(name, argument + length + 1, &options);
+      } else if (argument[length] == '\0') {
+        if (i + 1 >= argc)
+          exit_with_message("%s needs a value (%s --help shows the usage)", name,
+                            program_name);
+        take_value(name, argv[++i], &options);
+      } else {
+        continue;
+      }
+      known = true;
+      break;
+    }
+    if (!known)
+      exit_with_message("no option %s (%s --help shows the usage)", shown(argument).text,
+                        program_name);
+  }
+  if (options.files.empty())
+    options.files.push_back("-");
+  return options;
+}

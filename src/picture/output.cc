@@ -1,0 +1,59 @@
+#include "picture/output.h"
+
+#include "bitgraph/frame.h"
+#include "bitgraph/row_encode.h"
+#include "bitgraph/word_encoder.h"
+#include "format/bitgraph.h"
+#include "kernels/kernels.h"
+#include "pbm/pbm_write.h"
+#include "run/streams.h"
+
+#include <cstdint>
+
+// The graphics string, from the header to its terminator: while it is open,
+// a failure closes it before its message, so that a terminal does not take
+// the message for pixel data.
+static void open_graphics_string() {
+  fail_closes_output_with(terminator_bytes, terminator_size);
+}
+
+static void close_graphics_string() {
+  put_terminator();
+  out_drain();
+  fail_closes_output_with(nullptr, 0);
+}
+
+void write_stream(const bitmap_picture &picture, const picture_options &options) {
+  column_count = 0;
+  if (options.has_lead_in)
+    put_lead_in(options.lead_in[0], options.lead_in[1]);
+  put_graphics_header(options.header_code, picture.width, picture.height);
+  open_graphics_string();
+  for (int y = 0; y < picture.height; ++y)
+    put_row(picture.pixels + static_cast<std::size_t>(y) * picture.width, picture.width);
+  close_graphics_string();
+}
+
+void write_pbm(const bitmap_picture &picture) {
+  pbm_write_header(pbm_raw_format, picture.width, picture.height);
+  const kernel_table &k = kernels();
+  constexpr std::size_t chunk_words = 512;
+  std::uint16_t words[chunk_words];
+  const std::size_t full_words =
+      static_cast<std::size_t>(picture.width) / bitgraph::pixels_per_word;
+  const int rest = picture.width % bitgraph::pixels_per_word;
+  for (int y = 0; y < picture.height; ++y) {
+    const unsigned char *row =
+        picture.pixels + static_cast<std::size_t>(y) * picture.width;
+    for (std::size_t done = 0; done < full_words;) {
+      std::size_t n = full_words - done < chunk_words ? full_words - done : chunk_words;
+      pack_words(k, row + done * bitgraph::pixels_per_word, n, words);
+      pbm_write_raw_words(words, n);
+      done += n;
+    }
+    if (rest > 0)
+      pbm_write_raw_last_word(
+          pack_pixels(row + full_words * bitgraph::pixels_per_word, rest), rest);
+  }
+  out_drain();
+}

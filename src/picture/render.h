@@ -1,0 +1,36 @@
+// A decoded picture made ready to dither, through libvips: turned upright by
+// its orientation tag, made grey by its luminance in linear light, put on a
+// white or black background where it is transparent, and resampled to the
+// size it is fitted to. Never prints, never exits.
+#ifndef PICTURE_RENDER_H
+#define PICTURE_RENDER_H
+
+#include "picture/fit.h"
+
+#include <string>
+#include <vector>
+
+#include <vips/vips.h>
+
+// Luminance in linear light, 0 black and 1 white, row by row; the
+// resampling may leave a value a little outside that range.
+struct grey_picture {
+  int width = 0;
+  int height = 0;
+  std::vector<float> light;
+};
+
+// The size picture has once turned upright by its orientation tag.
+picture_size upright_size(VipsImage *picture);
+
+// Renders picture (a loaded image, whose pixels libvips decodes as they are
+// needed here) at fitted, a size for it once upright, into grey: every pixel
+// is decoded and computed before it returns. On failure returns false with
+// libvips's message in problem.
+bool render_grey(VipsImage *picture, picture_size fitted, bool black_background,
+                 grey_picture *grey, std::string *problem);
+
+// libvips's pending error message, its first line only, and clears it.
+std::string take_vips_error();
+
+#endif
