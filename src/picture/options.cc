@@ -25,28 +25,28 @@ shown_text shown(const char *argument) {
                     shown(value).text, program_name);
 }
 
-// A whole decimal number from low to high, or the run ends with a message.
-long long whole_number(const char *option, const char *text, long long low,
-                       long long high, const char *takes) {
+// The whole decimal number that text is, when it is one from low to high.
+bool whole_number(const char *text, long long low, long long high, long long *value) {
   char *end = nullptr;
   errno = 0;
-  long long value = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0' || errno != 0 || value < low || value > high ||
-      !(*text >= '0' && *text <= '9'))
-    bad_value(option, text, takes);
-  return value;
+  *value = std::strtoll(text, &end, 10);
+  return *text >= '0' && *text <= '9' && *end == '\0' && errno == 0 && *value >= low &&
+         *value <= high;
 }
 
 picture_size screen_size(const char *text) {
   const char *takes = "WIDTHxHEIGHT, each from 1 to 8192";
   const char *x = std::strchr(text, 'x');
-  if (x == nullptr || x - text >= 16)
-    bad_value("--size", text, takes);
   char width[16];
+  long long sides[2];
+  if (x == nullptr || x - text >= static_cast<long>(sizeof width))
+    bad_value("--size", text, takes);
   std::memcpy(width, text, static_cast<std::size_t>(x - text));
   width[x - text] = '\0';
-  return {static_cast<int>(whole_number("--size", width, 1, largest_screen_side, takes)),
-          static_cast<int>(whole_number("--size", x + 1, 1, largest_screen_side, takes))};
+  if (!whole_number(width, 1, largest_screen_side, &sides[0]) ||
+      !whole_number(x + 1, 1, largest_screen_side, &sides[1]))
+    bad_value("--size", text, takes);
+  return {static_cast<int>(sides[0]), static_cast<int>(sides[1])};
 }
 
 void lead_in(const char *text, picture_options *options) {
@@ -77,8 +77,8 @@ void take_value(const char *name, const char *value, picture_options *options) {
   } else if (std::strcmp(name, "--lead-in") == 0) {
     lead_in(value, options);
   } else {
-    options->max_pixels =
-        whole_number(name, value, 1, 1LL << 40, "a whole number of pixels, at least 1");
+    if (!whole_number(value, 1, 1LL << 40, &options->max_pixels))
+      bad_value(name, value, "a whole number of pixels, at least 1");
   }
 }
 

@@ -5,7 +5,28 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <sys/stat.h>
+
+// libvips's warnings about the picture being read, such as "not enough
+// data" from a PNG decoder that then reports only a read error: kept for
+// its message rather than printed, from whichever thread of libvips's.
+static std::mutex warnings_lock;
+static std::string warnings;
+
+static void keep_warning(const char *, GLogLevelFlags, const char *message, void *) {
+  std::lock_guard<std::mutex> hold(warnings_lock);
+  if (warnings.size() < 4096)
+    warnings.append(message).append("\n");
+}
+
+// The warnings kept since the last call.
+static std::string take_warnings() {
+  std::lock_guard<std::mutex> hold(warnings_lock);
+  std::string kept;
+  kept.swap(warnings);
+  return kept;
+}
 
 bool start_picture_reading(const char *argv0, std::string *problem) {
   if (VIPS_INIT(argv0) != 0) {
@@ -15,6 +36,9 @@ bool start_picture_reading(const char *argv0, std::string *problem) {
   // Each picture is read once: a cache would only hold on to their memory.
   vips_cache_set_max(0);
   vips_block_untrusted_set(TRUE);
+  g_log_set_handler(
+      "VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+      keep_warning, nullptr);
   return true;
 }
 
@@ -55,6 +79,15 @@ bool says_cut_short(const std::string &message) {
     if (message.find(phrase) != std::string::npos)
       return true;
   return false;
+}
+
+// What was wrong with a picture of format that libvips failed to read or
+// decode, after its message.
+std::string damage(const std::string &format, const std::string &message) {
+  std::string what = says_cut_short(message + "\n" + take_warnings())
+                         ? "a " + format + " image cut short"
+                         : "a damaged " + format + " image";
+  return message.empty() ? what : what + ": " + message;
 }
 
 // Where a picture is read from: a file by name, or standard input through a
@@ -158,10 +191,7 @@ bool read_from(const picture_input &input, const picture_options &options,
   std::string format = loader_format(loader);
   VipsImage *header = open_picture(input, loader, 1);
   if (header == nullptr) {
-    std::string message = take_vips_error();
-    *problem = (says_cut_short(message) ? "a " + format + " image cut short: "
-                                        : "a damaged " + format + " image: ") +
-               message;
+    *problem = damage(format, take_vips_error());
     return false;
   }
   picture_size size = upright_size(header);
@@ -180,7 +210,7 @@ bool read_from(const picture_input &input, const picture_options &options,
     picture = open_picture(input, loader, shrink);
     g_object_unref(header);
     if (picture == nullptr) {
-      *problem = "a damaged " + format + " image: " + take_vips_error();
+      *problem = damage(format, take_vips_error());
       return false;
     }
   }
@@ -188,9 +218,7 @@ bool read_from(const picture_input &input, const picture_options &options,
   bool done = render_grey(picture, fitted, options.black_background, grey, &message);
   g_object_unref(picture);
   if (!done)
-    *problem = (says_cut_short(message) ? "a " + format + " image cut short: "
-                                        : "a damaged " + format + " image: ") +
-               message;
+    *problem = damage(format, message);
   return done;
 }
 
@@ -198,6 +226,7 @@ bool read_from(const picture_input &input, const picture_options &options,
 
 bool read_picture(const char *path, const picture_options &options, grey_picture *grey,
                   std::string *problem) {
+  take_warnings();
   picture_input input = {path, nullptr};
   if (path == nullptr) {
     input.source = vips_source_new_from_descriptor(0);

@@ -1,0 +1,649 @@
+// End-to-end runs of the built img2bitgraph on pictures that each test makes
+// with libvips: orientation, the kinds of pictures, the fitting rules, the
+// tone of each dithering, the --pbm identity, failures, several files and
+// standard input.
+#include "picture_files.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using vips::VImage;
+using namespace std::string_literals;
+
+const std::string program = IMG2BITGRAPH_PATH;
+const std::string converter = PBM2BITGRAPH_PATH;
+const std::string decoder = BITGRAPH2PBM_PATH;
+
+program_run picture(const std::vector<std::string> &args, const std::string &input = "") {
+  return run_program(program, args, input);
+}
+
+// A dithered picture, as bitgraph2pbm decodes a stream: 1 for black.
+struct bitmap {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> pixels;
+  int at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  // The share of white pixels in [x0, x1) x [y0, y1).
+  double white(int x0, int y0, int x1, int y1) const {
+    long whites = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        whites += at(x, y) == 0;
+    return static_cast<double>(whites) / ((x1 - x0) * (y1 - y0));
+  }
+};
+
+// The bitmap of stream, the first of its streams, through bitgraph2pbm
+// --plain: its P1 header, then one digit per pixel.
+bitmap decode(const std::string &stream) {
+  program_run run = run_program(decoder, {"--plain"}, stream);
+  EXPECT_EQ(run.status, 0) << run.err;
+  bitmap b;
+  std::size_t pos = 0;
+  int numbers[2];
+  int found = 0;
+  pos = run.out.find('\n') + 1; // "P1"
+  while (found < 2 && pos < run.out.size()) {
+    if (run.out[pos] == '#') {
+      pos = run.out.find('\n', pos) + 1;
+      continue;
+    }
+    if (run.out[pos] >= '0' && run.out[pos] <= '9') {
+      std::size_t end = 0;
+      numbers[found++] = std::stoi(run.out.substr(pos), &end);
+      pos += end;
+    } else {
+      ++pos;
+    }
+  }
+  b.width = numbers[0];
+  b.height = numbers[1];
+  for (; pos < run.out.size(); ++pos)
+    if (run.out[pos] == '0' || run.out[pos] == '1')
+      b.pixels.push_back(static_cast<unsigned char>(run.out[pos] - '0'));
+  EXPECT_EQ(b.pixels.size(), static_cast<std::size_t>(b.width) * b.height);
+  return b;
+}
+
+// The bitmap of one file's run, which must succeed.
+bitmap convert(const std::string &path, std::vector<std::string> args = {}) {
+  args.push_back(path);
+  program_run run = picture(args);
+  EXPECT_EQ(run.status, 0) << path << ": " << run.err;
+  EXPECT_EQ(run.err, "") << path;
+  return decode(run.out);
+}
+
+// The luminance in linear light of an sRGB value.
+double light_of(double srgb) {
+  return srgb <= 0.04045 ? srgb / 12.92 : std::pow((srgb + 0.055) / 1.055, 2.4);
+}
+
+// ---- orientation
+
+// The upright test picture, 64 x 32: white with a black block in its top
+// left corner, 16 x 8, which no turn or mirror leaves in place.
+double upright_sample(int x, int y, int) {
+  return x < 16 && y < 8 ? 0 : 1;
+}
+
+TEST(Picture, EveryOrientationTagTurnsThePictureUpright) {
+  VImage upright = make_picture(64, 32, 1, upright_sample);
+  // What a camera stores for each tag: the upright picture turned the other
+  // way (the tag says how to turn the stored one to show it).
+  const struct {
+    int tag;
+    VImage stored;
+  } cases[] = {
+      {1, upright},
+      {2, upright.fliphor()},
+      {3, upright.rot180()},
+      {4, upright.flipver()},
+      {5, upright.rot90().fliphor()},  // transposed
+      {6, upright.rot270()},           // to be turned 90 degrees clockwise
+      {7, upright.rot270().fliphor()}, // transversed
+      {8, upright.rot90()},            // to be turned 90 degrees anticlockwise
+  };
+  for (const auto &c : cases) {
+    VImage tagged = c.stored.copy();
+    tagged.set("orientation", c.tag);
+    std::string path =
+        save_picture(tagged, "orientation" + std::to_string(c.tag) + ".jpg[Q=98]");
+    bitmap b = convert(path, {"--dither", "threshold"});
+    ASSERT_EQ(b.width, 64) << "tag " << c.tag;
+    ASSERT_EQ(b.height, 32) << "tag " << c.tag;
+    EXPECT_EQ(b.white(0, 0, 16, 8), 0) << "tag " << c.tag;
+    EXPECT_EQ(b.white(16, 0, 64, 32), 1) << "tag " << c.tag;
+    EXPECT_EQ(b.white(0, 8, 16, 32), 1) << "tag " << c.tag;
+  }
+}
+
+// ---- kinds of pictures
+
+// A picture whose left half is black and right half white, as each kind
+// holds it, must come out so; and a flat half-transparent or mid-grey area
+// must keep its tone.
+TEST(Picture, KindsOfPictures) {
+  auto halves = [](int x, int, int) { return x < 32 ? 0.0 : 1.0; };
+  auto halves_opaque = [](int x, int, int band) {
+    return band == 3 ? 1.0 : (x < 32 ? 0.0 : 1.0);
+  };
+  // CMYK: ink on the left, none on the right.
+  auto halves_cmyk = [](int x, int, int band) { return band == 3 && x < 32 ? 1.0 : 0.0; };
+  const struct {
+    const char *name;
+    VImage picture;
+  } cases[] = {
+      {"grey.png", make_picture(64, 16, 1, halves)},
+      {"grey16.png", make_picture(64, 16, 1, halves, true)},
+      {"rgb16.png", make_picture(64, 16, 3, halves, true)},
+      {"rgba.png", make_picture(64, 16, 4, halves_opaque)},
+      {"palette.png[palette]", make_picture(64, 16, 3, halves)},
+      {"cmyk.jpg[Q=98]",
+       make_picture(64, 16, 4, halves_cmyk, false, VIPS_INTERPRETATION_CMYK)},
+      {"rgb.tif", make_picture(64, 16, 3, halves)},
+      {"rgb.webp[Q=100]", make_picture(64, 16, 3, halves)},
+  };
+  for (const auto &c : cases) {
+    std::string path = save_picture(c.picture, c.name);
+    bitmap b = convert(path, {"--dither", "threshold"});
+    ASSERT_EQ(b.width, 64) << c.name;
+    ASSERT_EQ(b.height, 16) << c.name;
+    EXPECT_LT(b.white(0, 0, 30, 16), 0.02) << c.name;
+    EXPECT_GT(b.white(34, 0, 64, 16), 0.98) << c.name;
+  }
+}
+
+TEST(Picture, SixteenBitGreyKeepsItsTone) {
+  // sRGB 0.5 in 16 bits: 21.4% of white in linear light.
+  std::string path =
+      save_picture(make_picture(
+                       256, 256, 1, [](int, int, int) { return 0.5; }, true),
+                   "mid16.png");
+  EXPECT_NEAR(convert(path).white(0, 0, 256, 256), light_of(0.5), 0.01);
+}
+
+TEST(Picture, TransparencyGoesOnWhiteOrBlack) {
+  // Left: transparent black; middle: black at half opacity; right: opaque
+  // white.
+  auto sample = [](int x, int, int band) {
+    if (band < 3)
+      return x < 128 ? 0.0 : 1.0;
+    return x < 64 ? 0.0 : (x < 128 ? 128.0 / 255 : 1.0);
+  };
+  std::string path = save_picture(make_picture(192, 64, 4, sample), "alpha.png");
+  bitmap on_white = convert(path);
+  EXPECT_EQ(on_white.white(0, 0, 64, 64), 1);
+  EXPECT_NEAR(on_white.white(64, 0, 128, 64), 1 - 128.0 / 255, 0.02);
+  EXPECT_EQ(on_white.white(128, 0, 192, 64), 1);
+  bitmap on_black = convert(path, {"--background", "black"});
+  EXPECT_EQ(on_black.white(0, 0, 64, 64), 0);
+  EXPECT_NEAR(on_black.white(64, 0, 128, 64), 0, 0.01);
+  EXPECT_EQ(on_black.white(128, 0, 192, 64), 1);
+  // Grey and alpha, two bands.
+  auto grey_alpha = [](int x, int, int band) {
+    return band == 0 ? 0.0 : (x < 32 ? 0 : 1);
+  };
+  bitmap grey =
+      convert(save_picture(make_picture(64, 8, 2, grey_alpha), "greyalpha.png"));
+  EXPECT_EQ(grey.white(0, 0, 32, 8), 1);
+  EXPECT_EQ(grey.white(32, 0, 64, 8), 0);
+}
+
+TEST(Picture, AnimatedGifGivesItsFirstFrame) {
+  // Two frames of 32 x 32, one above the other: white, then black.
+  VImage frames =
+      make_picture(32, 64, 1, [](int, int y, int) { return y < 32 ? 1.0 : 0.0; });
+  frames.set("page-height", 32);
+  int delays[] = {100, 100};
+  frames.set("delay", delays, 2);
+  std::string path = save_picture(frames, "animated.gif");
+  bitmap b = convert(path);
+  ASSERT_EQ(b.width, 32);
+  ASSERT_EQ(b.height, 32);
+  EXPECT_EQ(b.white(0, 0, 32, 32), 1);
+}
+
+// ---- fitting
+
+TEST(Picture, FittingRules) {
+  const struct {
+    int width, height;
+    const char *suffix;
+    std::vector<std::string> args;
+    int fitted_width, fitted_height;
+  } cases[] = {
+      {100, 50, ".png", {}, 100, 50},                 // smaller: kept
+      {100, 50, ".png", {"--enlarge"}, 768, 384},     // enlarged
+      {768, 1024, ".png", {}, 768, 1024},             // the screen exactly
+      {2000, 1000, ".png", {}, 768, 384},             // wide: the width limits
+      {1000, 2000, ".png", {}, 512, 1024},            // tall: the height limits
+      {100, 50, ".png", {"--size", "50x50"}, 50, 25}, // another screen
+      {100, 50, ".png", {"--size=40x10"}, 20, 10},    // the = form
+      {1, 1000, ".png", {"--size", "10x10"}, 1, 10},  // never below 1 pixel
+      {1000, 1, ".png", {"--size", "10x10"}, 10, 1},
+      {3, 2, ".png", {"--size", "8192x8192", "--enlarge"}, 8192, 5461},
+      {4000, 3000, ".jpg", {}, 768, 576},                   // decoded at 1/2
+      {4000, 3000, ".jpg", {"--size", "100x100"}, 100, 75}, // decoded at 1/8
+      {999, 333, ".jpg", {"--size", "100x100"}, 100, 33},
+  };
+  for (const auto &c : cases) {
+    std::string name =
+        "fit" + std::to_string(c.width) + "x" + std::to_string(c.height) + c.suffix;
+    std::string path = save_picture(
+        make_picture(c.width, c.height, 1, [](int x, int, int) { return (x % 7) / 6.0; }),
+        name);
+    std::vector<std::string> args = c.args;
+    args.push_back(path);
+    program_run run = picture(args);
+    ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+    std::string header = "\33P:3;" + std::to_string(c.fitted_width) + ";" +
+                         std::to_string(c.fitted_height) + "s\n";
+    EXPECT_EQ(run.out.substr(0, header.size()), header) << name;
+  }
+}
+
+// A stretched picture must resample in linear light: black and white
+// stripes one pixel wide, halved, give the mean of their light (50% white),
+// not of their sRGB values (which would show as 21%).
+TEST(Picture, ResamplesInLinearLight) {
+  std::string path = save_picture(
+      make_picture(512, 512, 1, [](int x, int, int) { return x % 2 ? 1.0 : 0.0; }),
+      "stripes.png");
+  bitmap b = convert(path, {"--size", "256x256"});
+  EXPECT_NEAR(b.white(8, 8, 248, 248), 0.5, 0.02);
+}
+
+// ---- dithering
+
+// A ramp of 16 bands of sRGB greys from 0 to 1, each 32 x 256 pixels: the
+// share of white pixels of each band against its luminance in linear light.
+TEST(Picture, ToneOfEachDitherMethodOnARamp) {
+  constexpr int bands = 16;
+  auto band_srgb = [](int band) { return band / (bands - 1.0); };
+  std::string path =
+      save_picture(make_picture(32 * bands, 256, 1,
+                                [&](int x, int, int) { return band_srgb(x / 32); }),
+                   "ramp.png");
+  const struct {
+    const char *method;
+    double tolerance;
+  } cases[] = {
+      {"floyd-steinberg", 0.03}, // the default
+      {"ordered", 0.01},         // steps of 1/256
+      {"atkinson", 0.12},        // its loss of a quarter of the error
+  };
+  for (const auto &c : cases) {
+    bitmap b = convert(path, {"--dither", c.method});
+    for (int band = 0; band < bands; ++band) {
+      double light = light_of(std::round(band_srgb(band) * 255) / 255);
+      EXPECT_NEAR(b.white(band * 32 + 2, 2, band * 32 + 30, 254), light, c.tolerance)
+          << c.method << ", band " << band;
+    }
+  }
+  bitmap fs = convert(path);
+  bitmap named = convert(path, {"--dither", "floyd-steinberg"});
+  EXPECT_EQ(fs.pixels, named.pixels) << "the default is floyd-steinberg";
+  // Threshold: white where the luminance is at least one half.
+  bitmap threshold = convert(path, {"--dither", "threshold"});
+  for (int band = 0; band < bands; ++band) {
+    double light = light_of(std::round(band_srgb(band) * 255) / 255);
+    EXPECT_EQ(threshold.white(band * 32, 0, band * 32 + 32, 256), light >= 0.5 ? 1 : 0)
+        << "band " << band;
+  }
+}
+
+TEST(Picture, MidGreyGivesItsLinearLuminance) {
+  std::string path =
+      save_picture(make_picture(300, 300, 3, [](int, int, int) { return 128 / 255.0; }),
+                   "mid.jpg[Q=100]");
+  EXPECT_NEAR(convert(path).white(0, 0, 300, 300), light_of(128 / 255.0), 0.01);
+}
+
+// Ordered dithering gives each pixel by its light and place alone: a
+// picture changed in one corner keeps every dot elsewhere.
+TEST(Picture, OrderedDotsStayFromOneFrameToTheNext) {
+  auto frame = [](bool changed) {
+    return make_picture(128, 128, 1, [changed](int x, int y, int) {
+      return changed && x < 32 && y < 32 ? 0.9 : (x + y) / 256.0;
+    });
+  };
+  bitmap a = convert(save_picture(frame(false), "frame1.png"), {"--dither", "ordered"});
+  bitmap b = convert(save_picture(frame(true), "frame2.png"), {"--dither", "ordered"});
+  int differing_outside = 0;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x)
+      if (!(x < 32 && y < 32))
+        differing_outside += a.at(x, y) != b.at(x, y);
+  EXPECT_EQ(differing_outside, 0);
+  EXPECT_NE(a.pixels, b.pixels);
+}
+
+// ---- the stream
+
+// --pbm writes the dithered bitmap; pbm2bitgraph's stream of it is
+// img2bitgraph's, byte for byte, with the same code and lead-in.
+TEST(Picture, PbmThroughPbm2bitgraphIsTheStream) {
+  std::string path =
+      save_picture(make_picture(333, 251, 3,
+                                [](int x, int y, int band) {
+                                  return ((x * 7 + y * 3 + band * 50) % 256) / 255.0;
+                                }),
+                   "identity.jpg");
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> converter_args;
+  } cases[] = {
+      {{}, {}},
+      {{"--code", "7"}, {"7"}},
+      {{"--lead-in", "-2,5"}, {"-2", "5"}},
+      {{"--code=9", "--lead-in=1,2", "--dither", "atkinson"}, {"9", "1", "2"}},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> pbm_args = c.options;
+    pbm_args.insert(pbm_args.end(), {"--pbm", path});
+    program_run pbm = picture(pbm_args);
+    ASSERT_EQ(pbm.status, 0) << pbm.err;
+    ASSERT_EQ(pbm.out.substr(0, 3), "P4\n");
+    program_run through = run_program(converter, c.converter_args, pbm.out);
+    std::vector<std::string> stream_args = c.options;
+    stream_args.push_back(path);
+    program_run stream = picture(stream_args);
+    ASSERT_EQ(stream.status, 0) << stream.err;
+    EXPECT_EQ(stream.out, through.out) << c.converter_args.size();
+  }
+}
+
+// ---- several files, failures and standard input
+
+std::string jpeg_bytes() {
+  static const std::string bytes =
+      read_file(save_picture(make_picture(400, 300, 3,
+                                          [](int x, int y, int b) {
+                                            return ((x + y * 2 + b * 40) % 200) / 199.0;
+                                          }),
+                             "good.jpg"));
+  return bytes;
+}
+
+std::string png_bytes() {
+  static const std::string bytes = read_file(save_picture(
+      make_picture(300, 200, 1, [](int x, int y, int) { return ((x * y) % 97) / 96.0; }),
+      "good.png"));
+  return bytes;
+}
+
+TEST(Picture, SeveralFilesOneStreamEachInOrderAndOneBad) {
+  std::string a = save_bytes(jpeg_bytes(), "a.jpg");
+  std::string b = save_bytes(png_bytes(), "b.png");
+  std::string alone_a = picture({a}).out;
+  std::string alone_b = picture({b}).out;
+  program_run run = picture({a, picture_path("missing.png"), b, a});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, alone_a + alone_b + alone_a);
+  EXPECT_EQ(run.err, "img2bitgraph: " + picture_path("missing.png") + ": not found\n");
+  program_run good = picture({b, a});
+  EXPECT_EQ(good.status, 0);
+  EXPECT_EQ(good.err, "");
+  EXPECT_EQ(good.out, alone_b + alone_a);
+}
+
+// A PNG whose header says width x height, then a few bytes of pixel data
+// and its end, each chunk with a correct checksum.
+std::string png_header_of(unsigned width, unsigned height) {
+  auto crc32 = [](const std::string &bytes) {
+    unsigned long crc = 0xFFFFFFFF;
+    for (unsigned char c : bytes) {
+      crc ^= c;
+      for (int k = 0; k < 8; ++k)
+        crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return crc ^ 0xFFFFFFFF;
+  };
+  auto big_endian = [](unsigned long v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i)
+      s[i] = static_cast<char>(v >> (24 - 8 * i));
+    return s;
+  };
+  auto chunk = [&](const std::string &type, const std::string &data) {
+    return big_endian(data.size()) + type + data + big_endian(crc32(type + data));
+  };
+  return "\x89PNG\r\n\x1a\n"s +
+         chunk("IHDR", big_endian(width) + big_endian(height) + "\x08\x00\x00\x00\x00"s) +
+         chunk("IDAT", "\x78\x9c\x01\x02\x03"s) + chunk("IEND", "");
+}
+
+TEST(Picture, EachFailureIsOneLineAndWritesNothing) {
+  std::string jpeg = jpeg_bytes();
+  std::string png = png_bytes();
+  // A folder where a file is expected.
+  std::string folder = picture_path("folder");
+  mkdir(folder.c_str(), 0700);
+  const struct {
+    const char *name;
+    std::string path;
+    std::vector<std::string> options;
+    std::string message; // after "img2bitgraph: PATH: "
+  } cases[] = {
+      {"not found", picture_path("nothing.jpg"), {}, "not found"},
+      {"a folder", folder, {}, "a folder, not a picture"},
+      {"empty", save_bytes("", "empty.png"), {}, "empty, not a picture"},
+      {"text",
+       save_bytes("hello, world\n", "notes.txt"),
+       {},
+       "not a picture (in no format that libvips reads)"},
+      {"a stream",
+       save_bytes("\33P:3;1;1s\n0\33\\\n", "x.bg"),
+       {},
+       "not a picture that libvips reads: a BitGraph stream"},
+      {"cut-short JPEG",
+       save_bytes(jpeg.substr(0, jpeg.size() / 2), "cut.jpg"),
+       {},
+       "a JPEG image cut short: "},
+      {"cut-short PNG",
+       save_bytes(png.substr(0, png.size() - 20), "cut.png"),
+       {},
+       "a PNG image cut short: "},
+      {"above --max-pixels",
+       save_bytes(jpeg, "large.jpg"),
+       {"--max-pixels", "119999"},
+       "too large: a JPEG image of 400 x 300 pixels, more than 119999 (--max-pixels)"},
+      {"above the default limit",
+       save_bytes(png_header_of(20000, 20000), "bomb.png"),
+       {},
+       "too large: a PNG image of 20000 x 20000 pixels, more than 268435456 "
+       "(--max-pixels)"},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> args = c.options;
+    args.push_back(c.path);
+    program_run run = picture(args);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+    std::string prefix = "img2bitgraph: " + c.path + ": " + c.message;
+    EXPECT_EQ(run.err.substr(0, prefix.size()), prefix) << c.name;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.name << ": " << run.err;
+  }
+  // At the limit itself, the picture is read.
+  EXPECT_EQ(picture({"--max-pixels", "120000", save_bytes(jpeg, "large.jpg")}).status, 0);
+}
+
+TEST(Picture, RefusedOptionsEndTheRunAtOnce) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--size", "0x5"},
+       "img2bitgraph: --size takes WIDTHxHEIGHT, each from 1 to 8192, not '0x5' "
+       "(img2bitgraph --help shows the usage)\n"},
+      {{"--size", "8193x5"},
+       "img2bitgraph: --size takes WIDTHxHEIGHT, each from 1 to 8192, not '8193x5' "
+       "(img2bitgraph --help shows the usage)\n"},
+      {{"--dither", "random"},
+       "img2bitgraph: --dither takes floyd-steinberg, atkinson, ordered or threshold, "
+       "not 'random' (img2bitgraph --help shows the usage)\n"},
+      {{"--background", "grey"},
+       "img2bitgraph: --background takes white or black, not 'grey' (img2bitgraph "
+       "--help shows the usage)\n"},
+      {{"--lead-in", "5"},
+       "img2bitgraph: --lead-in takes A,B, not '5' (img2bitgraph --help shows the "
+       "usage)\n"},
+      {{"--max-pixels", "-1"},
+       "img2bitgraph: --max-pixels takes a whole number of pixels, at least 1, not '-1' "
+       "(img2bitgraph --help shows the usage)\n"},
+      {{"--colour"},
+       "img2bitgraph: no option --colour (img2bitgraph --help shows the usage)\n"},
+      {{"--size"},
+       "img2bitgraph: --size needs a value (img2bitgraph --help shows the usage)\n"},
+  };
+  std::string good = save_bytes(png_bytes(), "options.png");
+  for (const auto &c : cases) {
+    std::vector<std::string> args = c.args;
+    if (c.args.size() > 1)
+      args.push_back(good);
+    program_run run = picture(args);
+    EXPECT_EQ(run.status, 1) << c.err;
+    EXPECT_EQ(run.out, "") << c.err;
+    EXPECT_EQ(run.err, c.err);
+  }
+  program_run help = picture({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.substr(0, 20), "Usage: img2bitgraph ");
+  EXPECT_EQ(picture({"--version"}).out, "img2bitgraph " PROJECT_VERSION "\n");
+}
+
+TEST(Picture, StandardInput) {
+  std::string jpeg = jpeg_bytes();
+  std::string path = save_bytes(jpeg, "stdin.jpg");
+  program_run from_file = picture({path});
+  ASSERT_EQ(from_file.status, 0);
+  // From a pipe: decoded at 1/2 as from a file, which needs the header read
+  // twice.
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  pid_t writer = fork();
+  if (writer == 0) {
+    close(pipe_fds[0]);
+    std::size_t done = 0;
+    while (done < jpeg.size()) {
+      ssize_t n = write(pipe_fds[1], jpeg.data() + done, jpeg.size() - done);
+      if (n <= 0)
+        _exit(1);
+      done += static_cast<std::size_t>(n);
+    }
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  program_run piped = run_program_on(program, {"--size", "100x100"}, pipe_fds[0]);
+  close(pipe_fds[0]);
+  waitpid(writer, nullptr, 0);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, picture({"--size", "100x100", path}).out);
+  // From a file on standard input, with and without "-", and "-" among files.
+  EXPECT_EQ(picture({}, jpeg).out, from_file.out);
+  EXPECT_EQ(picture({"-"}, jpeg).out, from_file.out);
+  EXPECT_EQ(picture({path, "-", path}, jpeg).out,
+            from_file.out + from_file.out + from_file.out);
+  program_run empty = picture({}, "");
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err, "img2bitgraph: standard input: empty, not a picture\n");
+}
+
+// A pseudo-terminal's slave side, for standard input or output; the master
+// side in *master.
+int open_terminal(int *master) {
+  *master = posix_openpt(O_RDWR | O_NOCTTY);
+  EXPECT_GE(*master, 0);
+  EXPECT_EQ(grantpt(*master), 0);
+  EXPECT_EQ(unlockpt(*master), 0);
+  return open(ptsname(*master), O_RDWR | O_NOCTTY);
+}
+
+TEST(Picture, StandardInputOnATerminalIsRefusedAtOnce) {
+  int master = 0;
+  int slave = open_terminal(&master);
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{},
+        std::vector<std::string>{save_bytes(png_bytes(), "t.png"), "-"}}) {
+    program_run run = run_program_on(program, args, slave);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "img2bitgraph: the picture is read from standard input, which is "
+                       "a terminal here: img2bitgraph < photo.jpg\n");
+  }
+  close(slave);
+  close(master);
+}
+
+// On a terminal, the stream arrives byte for byte (no line feed made CR LF),
+// and the terminal's settings are put back after it.
+TEST(Picture, OnATerminalTheStreamArrivesByteForByte) {
+  std::string path = save_bytes(png_bytes(), "tty.png");
+  std::string stream = picture({path}).out;
+  int master = 0;
+  int slave = open_terminal(&master);
+  termios before;
+  tcgetattr(slave, &before);
+  ASSERT_TRUE(before.c_oflag & OPOST);
+  std::string slave_path = ptsname(master);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(master);
+    dup2(slave, 1);
+    close(slave);
+    exec_command(program_command(program, {path}));
+  }
+  std::string screen;
+  char chunk[4096];
+  while (screen.size() < stream.size()) {
+    ssize_t n = read(master, chunk, sizeof chunk);
+    if (n <= 0)
+      break;
+    screen.append(chunk, static_cast<std::size_t>(n));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(screen, stream);
+  termios after;
+  tcgetattr(slave, &after);
+  EXPECT_TRUE(after.c_oflag & OPOST);
+  close(slave);
+  close(master);
+}
+
+TEST(Picture, RawPbmIsRefusedOnATerminal) {
+  int master = 0;
+  int slave = open_terminal(&master);
+  program_run run = run_program(program, {"--pbm", save_bytes(png_bytes(), "p.png")}, "",
+                                ptsname(master));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.substr(0, 58),
+            "img2bitgraph: will not write a raw PBM image to a terminal");
+  close(slave);
+  close(master);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (VIPS_INIT(argv[0]) != 0)
+    return 1;
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
