@@ -580,7 +580,8 @@ TEST(Picture, StandardInputOnATerminalIsRefusedAtOnce) {
   for (const std::vector<std::string> &args :
        {std::vector<std::string>{},
         std::vector<std::string>{save_bytes(png_bytes(), "t.png"), "-"}}) {
-    program_run run = run_program_on(program, args, slave);
+    // One that waits for the terminal is ended by SIGALRM instead.
+    program_run run = run_program_on(program, args, slave, nullptr, [] { alarm(10); });
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "img2bitgraph: the picture is read from standard input, which is "
