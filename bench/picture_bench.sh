@@ -65,7 +65,8 @@ if [ -z "$photos" ]; then
   photos=$pictures/photos
   if ! [ -s "$photos/astronaut.png" ]; then
     mkdir -p "$photos/deb"
-    (cd "$photos/deb" && apt-get download python3-skimage >/dev/null)
+    # apt-get warns that its _apt user cannot write here; root can.
+    (cd "$photos/deb" && apt-get download python3-skimage 2>&1 >/dev/null | grep -v unsandboxed >&2 || true)
     dpkg-deb -x "$photos"/deb/python3-skimage_*.deb "$photos/deb/root"
     for name in astronaut.png chelsea.png coffee.png camera.png motorcycle_left.png rocket.jpg; do
       cp "$photos/deb/root/usr/lib/python3/dist-packages/skimage/data/$name" "$photos/"
