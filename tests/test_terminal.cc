@@ -248,18 +248,29 @@ struct terminal_child {
   pid_t pid = -1;
   termios before = {}; // the settings as the child found them
   std::string screen;  // what the master side has read so far
+  int input = -1;      // the pipe to the child's standard input, if it has one
 };
 
 struct child_options {
   bool processing_on = true; // the terminal's output processing, as usual
   bool ignore_hangup = false;
-  bool own_session = false; // else a process group of its own in the tests' session
+  bool ignore_continue = false;
+  bool own_session = false;     // else a process group of its own in the tests' session
+  bool input_from_pipe = false; // written by the test through child.input
 };
 
 terminal_child start_on_terminal(const std::vector<std::string> &args,
                                  const std::string &input, child_options options = {}) {
   terminal_child child;
-  int input_fd = input_file(input);
+  int input_fd = -1;
+  if (options.input_from_pipe) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    input_fd = ends[0];
+    child.input = ends[1];
+  } else {
+    input_fd = input_file(input);
+  }
   open_terminal(&child.master, &child.slave);
   fcntl(child.master, F_SETFL, O_NONBLOCK);
   if (!options.processing_on) {
@@ -282,12 +293,15 @@ terminal_child start_on_terminal(const std::vector<std::string> &args,
     dup2(child.slave, 1);
     dup2(child.slave, 2);
     close(input_fd);
+    close(child.input);
     close(child.master);
     close(child.slave);
     rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core); // SIGQUIT's default action writes none
     if (options.ignore_hangup)
       signal(SIGHUP, SIG_IGN);
+    if (options.ignore_continue)
+      signal(SIGCONT, SIG_IGN);
     alarm(20); // a child that never ends is ended
     exec_command(program_command(encoder, args));
   }
@@ -332,6 +346,7 @@ void finish(terminal_child &child) {
   }
   close(child.master);
   close(child.slave);
+  close(child.input);
 }
 
 // Whether a condition on the terminal comes true within 10 seconds.
@@ -353,6 +368,28 @@ bool processes_output(int fd) {
 std::string large_image() {
   std::mt19937 random(20);
   return raw_pbm(random_image(random, 1024, 1024));
+}
+
+// A 4000x4000 image, whose stream (about 3 MB) takes minutes at a real
+// terminal's rate.
+const std::string &huge_image() {
+  static const std::string image = [] {
+    std::mt19937 random(23);
+    return raw_pbm(random_image(random, 4000, 4000));
+  }();
+  return image;
+}
+
+const std::string terminator = "\33\\\n";
+
+// Whether screen is the start of stream, cut anywhere, then the terminator.
+bool cut_and_closed(const std::string &screen, const std::string &stream) {
+  if (screen.size() < terminator.size() ||
+      screen.compare(screen.size() - terminator.size(), terminator.size(), terminator) !=
+          0)
+    return false;
+  std::size_t cut = screen.size() - terminator.size();
+  return stream.compare(0, cut, screen, 0, cut) == 0;
 }
 
 // Waits until the child has filled the terminal and stopped writing: what
@@ -421,15 +458,17 @@ TEST(Terminal, TheStreamArrivesAsAPipeGetsIt) {
 }
 
 // A signal that ends the run, while pbm2bitgraph is blocked writing to a
-// terminal that reads nothing, puts the settings back at once and ends it
-// by that signal. A signal ignored from the start (nohup's SIGHUP) stays
+// terminal that reads nothing, drops what the terminal has not taken, closes
+// the graphics string, puts the settings back and ends the run by that
+// signal: what the terminal got is the stream cut short, then the
+// terminator. A signal ignored from the start (nohup's SIGHUP) stays
 // ignored: the run goes on once the terminal reads. Not under an emulator,
 // which takes the signals itself and delivers them to the program only
 // between the system calls it makes for it (a write that never returns).
-TEST(Terminal, AnEndingSignalPutsTheSettingsBack) {
+TEST(Terminal, AnEndingSignalClosesTheStringAndPutsTheSettingsBack) {
   if (program_command(encoder).size() > 1)
     GTEST_SKIP() << "the emulator handles the signals";
-  const std::string image = large_image();
+  const std::string &image = huge_image();
   const std::string stream = run_program(encoder, {}, image).out;
   const struct {
     int sig;
@@ -446,6 +485,7 @@ TEST(Terminal, AnEndingSignalPutsTheSettingsBack) {
     ASSERT_EQ(waitpid(child.pid, nullptr, WNOHANG), 0) << name;
     kill(child.pid, c.sig);
     int status = wait_for(child, 0, c.ignored);
+    read_available(child);
     if (c.ignored) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
           << name << ": " << status;
@@ -453,21 +493,25 @@ TEST(Terminal, AnEndingSignalPutsTheSettingsBack) {
     } else {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig)
           << name << ": status " << status;
+      EXPECT_LT(child.screen.size(), stream.size()) << name;
+      EXPECT_TRUE(cut_and_closed(child.screen, stream))
+          << name << ": the terminal got " << child.screen.size() << " bytes ending in "
+          << testing::PrintToString(child.screen.substr(child.screen.size() - 8));
     }
     EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before)) << name;
     finish(child);
   }
 }
 
-// Ctrl-Z puts the settings back for the stop, and the run, continued,
-// turns output processing off again and delivers the whole stream. Where
-// the system drops the stop (an orphaned process group), the run goes on
-// as if there had been none. Not under an emulator, which takes the
-// signals itself (see above).
-TEST(Terminal, AStopPutsTheSettingsBackUntilTheRunContinues) {
+// Ctrl-Z in the middle of the picture waits for the terminator: the process
+// stops with the whole stream written and the settings back, and the run,
+// continued, ends as usual. Where the system drops the stop (an orphaned
+// process group), the run goes on as if there had been none. Not under an
+// emulator, which takes the signals itself (see above).
+TEST(Terminal, AStopInThePictureWaitsForTheTerminator) {
   if (program_command(encoder).size() > 1)
     GTEST_SKIP() << "the emulator handles the signals";
-  const std::string image = large_image();
+  const std::string &image = huge_image();
   const std::string stream = run_program(encoder, {}, image).out;
   for (bool orphaned : {false, true}) {
     terminal_child child = start_on_terminal({}, image, {.own_session = orphaned});
@@ -475,17 +519,90 @@ TEST(Terminal, AStopPutsTheSettingsBackUntilTheRunContinues) {
     ASSERT_TRUE(blocked_writing(child)) << orphaned;
     kill(child.pid, SIGTSTP);
     if (!orphaned) {
-      int status = wait_for(child, WUNTRACED, false);
+      int status = wait_for(child, WUNTRACED, true);
       ASSERT_TRUE(WIFSTOPPED(status)) << status;
+      read_available(child);
+      EXPECT_TRUE(child.screen == stream) << "stopped after " << child.screen.size()
+                                          << " of " << stream.size() << " bytes";
       EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before));
       kill(child.pid, SIGCONT);
-      EXPECT_TRUE(comes_true([&] { return !processes_output(child.slave); }));
     }
     int status = wait_for(child, 0, true);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << orphaned << ": " << status;
     EXPECT_TRUE(child.screen == stream) << orphaned;
     EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before)) << orphaned;
+    finish(child);
+  }
+}
+
+// Stops outside the graphics string, while pbm2bitgraph waits for its
+// input: each one, the second too, puts the settings back while stopped,
+// and what the user changes during a stop is kept, at the next continue and
+// at the end.
+TEST(Terminal, EachStopBeforeThePicturePutsTheSettingsBack) {
+  if (program_command(encoder).size() > 1)
+    GTEST_SKIP() << "the emulator handles the signals";
+  // Small enough for the pipe, written before the terminal is read.
+  std::mt19937 random(24);
+  const std::string image = raw_pbm(random_image(random, 200, 100));
+  const std::string stream = run_program(encoder, {}, image).out;
+  terminal_child child = start_on_terminal({}, "", {.input_from_pipe = true});
+  ASSERT_TRUE(comes_true([&] { return !processes_output(child.slave); }));
+  termios expected = child.before;
+  for (int stop = 1; stop <= 2; ++stop) {
+    kill(child.pid, SIGTSTP);
+    int status = wait_for(child, WUNTRACED, true);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "stop " << stop << ": " << status;
+    EXPECT_EQ(describe(settings_of(child.slave)), describe(expected)) << "stop " << stop;
+    // The user turns echo off (stty -echo) while the run is stopped.
+    if (stop == 1) {
+      expected.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+      tcsetattr(child.slave, TCSANOW, &expected);
+    }
+    kill(child.pid, SIGCONT);
+    ASSERT_TRUE(comes_true([&] { return !processes_output(child.slave); }))
+        << "stop " << stop;
+    termios held = settings_of(child.slave);
+    held.c_oflag |= OPOST;
+    EXPECT_EQ(describe(held), describe(expected)) << "stop " << stop;
+  }
+  ASSERT_EQ(write(child.input, image.data(), image.size()),
+            static_cast<ssize_t>(image.size()));
+  close(child.input);
+  child.input = -1;
+  int status = wait_for(child, 0, true);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(child.screen == stream);
+  EXPECT_EQ(describe(settings_of(child.slave)), describe(expected));
+  finish(child);
+}
+
+// SIGSTOP cannot be caught: the process stops with output processing off,
+// and what runs meanwhile (a shell) may turn it on. SIGCONT turns it off
+// again, also when the caller ignores SIGCONT, so that no CR gets into the
+// rest of the stream. Not under an emulator (see above).
+TEST(Terminal, AContinueAfterSIGSTOPTurnsProcessingOffAgain) {
+  if (program_command(encoder).size() > 1)
+    GTEST_SKIP() << "the emulator handles the signals";
+  const std::string image = large_image();
+  const std::string stream = run_program(encoder, {}, image).out;
+  for (bool ignore_continue : {false, true}) {
+    terminal_child child =
+        start_on_terminal({}, image, {.ignore_continue = ignore_continue});
+    ASSERT_TRUE(comes_true([&] { return !processes_output(child.slave); }));
+    ASSERT_TRUE(blocked_writing(child)) << ignore_continue;
+    kill(child.pid, SIGSTOP);
+    ASSERT_TRUE(WIFSTOPPED(wait_for(child, WUNTRACED, false))) << ignore_continue;
+    tcsetattr(child.slave, TCSANOW, &child.before);
+    kill(child.pid, SIGCONT);
+    int status = wait_for(child, 0, true);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << ignore_continue << ": " << status;
+    EXPECT_EQ(child.screen.size(), stream.size()) << ignore_continue;
+    EXPECT_TRUE(child.screen == stream) << ignore_continue;
+    EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before))
+        << ignore_continue;
     finish(child);
   }
 }
