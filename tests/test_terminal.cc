@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -257,6 +258,8 @@ struct child_options {
   bool ignore_continue = false;
   bool own_session = false;     // else a process group of its own in the tests' session
   bool input_from_pipe = false; // written by the test through child.input
+  bool input_on_terminal = false;
+  std::vector<std::string> command = {}; // run instead of pbm2bitgraph with args
 };
 
 terminal_child start_on_terminal(const std::vector<std::string> &args,
@@ -289,7 +292,7 @@ terminal_child start_on_terminal(const std::vector<std::string> &args,
       setsid();
     else
       setpgid(0, 0);
-    dup2(input_fd, 0);
+    dup2(options.input_on_terminal ? child.slave : input_fd, 0);
     dup2(child.slave, 1);
     dup2(child.slave, 2);
     close(input_fd);
@@ -303,7 +306,8 @@ terminal_child start_on_terminal(const std::vector<std::string> &args,
     if (options.ignore_continue)
       signal(SIGCONT, SIG_IGN);
     alarm(20); // a child that never ends is ended
-    exec_command(program_command(encoder, args));
+    exec_command(options.command.empty() ? program_command(encoder, args)
+                                         : options.command);
   }
   close(input_fd);
   return child;
@@ -605,6 +609,72 @@ TEST(Terminal, AContinueAfterSIGSTOPTurnsProcessingOffAgain) {
         << ignore_continue;
     finish(child);
   }
+}
+
+// The README's shell function for a stored stream, as written there.
+std::string readme_show_function() {
+  const std::string readme = read_file(README_PATH);
+  std::size_t start = readme.find("show() (\n");
+  std::size_t end = readme.find("\nshow photo.bg\n", start);
+  EXPECT_NE(end, std::string::npos) << "README.md has no show function";
+  return end == std::string::npos ? "" : readme.substr(start, end + 15 - start);
+}
+
+// The README's way to show a stored stream, in sh and in bash: the file
+// arrives byte for byte; on Ctrl-C (SIGINT to the foreground group) the
+// graphics string is closed after what the terminal got, and the settings
+// are those before, whatever they were.
+TEST(Terminal, TheReadmeShowFunctionPutsTheSettingsBack) {
+  if (program_command(encoder).size() > 1)
+    GTEST_SKIP() << "the emulator handles the signals";
+  const std::string recipe = readme_show_function();
+  ASSERT_FALSE(recipe.empty());
+  char folder[] = "/tmp/pbm2bitgraph-show-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string file = std::string(folder) + "/photo.bg";
+  const std::string small = run_program(encoder, {}, large_image()).out;
+  const std::string huge = run_program(encoder, {}, huge_image()).out;
+  for (const char *shell : {"/bin/sh", "/bin/bash"}) {
+    if (access(shell, X_OK) != 0)
+      continue;
+    for (bool interrupted : {false, true}) {
+      for (bool processing_on : {true, false}) {
+        const std::string name = std::string(shell) + (interrupted ? ", Ctrl-C" : "") +
+                                 (processing_on ? "" : ", processing off");
+        const std::string &stream = interrupted ? huge : small;
+        {
+          std::FILE *out = std::fopen(file.c_str(), "wb");
+          ASSERT_NE(out, nullptr);
+          std::fwrite(stream.data(), 1, stream.size(), out);
+          std::fclose(out);
+        }
+        terminal_child child = start_on_terminal(
+            {}, "",
+            {.processing_on = processing_on,
+             .input_on_terminal = true,
+             .command = {shell, "-c", "cd \"$1\" && " + recipe, "sh", folder}});
+        if (interrupted) {
+          ASSERT_TRUE(blocked_writing(child)) << name;
+          kill(-child.pid, SIGINT);
+        }
+        int status = wait_for(child, 0, true);
+        read_available(child);
+        if (interrupted) {
+          EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+              << name << ": " << status;
+          EXPECT_TRUE(cut_and_closed(child.screen, stream)) << name;
+        } else {
+          EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+              << name << ": " << status;
+          EXPECT_TRUE(child.screen == stream) << name;
+        }
+        EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before)) << name;
+        finish(child);
+      }
+    }
+  }
+  std::remove(file.c_str());
+  rmdir(folder);
 }
 
 // --help and --version are answered before the input is looked at.
