@@ -34,18 +34,6 @@ using namespace std::string_literals;
 const std::string encoder = PBM2BITGRAPH_PATH;
 const std::string decoder = BITGRAPH2PBM_PATH;
 
-struct terminal_run {
-  int status = -1;
-  std::string screen; // every byte the terminal received, as its line discipline sent it
-};
-
-// Which standard streams of the child are on the terminal besides standard
-// error.
-struct on_terminal {
-  bool input = false; // else a file holding the input
-  bool output = true; // else /dev/null
-};
-
 // A file holding input, read from its start, already unlinked.
 int input_file(const std::string &input) {
   char path[] = "/tmp/pbm2bitgraph-tty-XXXXXX";
@@ -69,45 +57,170 @@ void open_terminal(int *master, int *slave) {
   EXPECT_GE(*slave, 0);
 }
 
-// Runs argv with standard error, and the streams that where says, on a new
-// pseudo-terminal. A child still running after 10 seconds (one that waits
-// for input from the terminal) is ended by SIGALRM: status 128 + 14.
-terminal_run run_on_terminal(const std::vector<std::string> &args,
-                             const std::string &input, on_terminal where = {}) {
-  terminal_run run;
-  int input_fd = input_file(input);
-  int master = 0;
-  int slave = 0;
-  open_terminal(&master, &slave);
+termios settings_of(int fd) {
+  termios settings = {};
+  EXPECT_EQ(tcgetattr(fd, &settings), 0);
+  return settings;
+}
 
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
+// Every field of the settings, for comparing them and for showing them.
+std::string describe(const termios &t) {
+  std::string text = "iflag=" + std::to_string(t.c_iflag) +
+                     " oflag=" + std::to_string(t.c_oflag) +
+                     " cflag=" + std::to_string(t.c_cflag) +
+                     " lflag=" + std::to_string(t.c_lflag) + " cc=";
+  for (cc_t c : t.c_cc)
+    text += std::to_string(c) + ",";
+  return text + " ispeed=" + std::to_string(cfgetispeed(&t)) +
+         " ospeed=" + std::to_string(cfgetospeed(&t));
+}
+
+// A pseudo-terminal whose slave side stays open here, so that its settings
+// outlive the child and can be compared, with a child on it: pbm2bitgraph
+// unless options.command names another; standard error on the terminal,
+// standard input and output where the options say.
+struct terminal_child {
+  int master = -1;
+  int slave = -1;
+  pid_t pid = -1;
+  termios before = {}; // the settings as the child found them
+  std::string screen;  // what the master side has read so far
+  int input = -1;      // the pipe to the child's standard input, if it has one
+};
+
+struct child_options {
+  bool processing_on = true; // the terminal's output processing, as usual
+  bool ignore_hangup = false;
+  bool ignore_continue = false;
+  bool own_session = false;     // else a process group of its own in the tests' session
+  bool input_from_pipe = false; // written by the test through child.input
+  bool input_on_terminal = false;
+  bool output_on_terminal = true;        // else /dev/null
+  std::vector<std::string> command = {}; // run instead of pbm2bitgraph with args
+};
+
+terminal_child start_on_terminal(const std::vector<std::string> &args,
+                                 const std::string &input, child_options options = {}) {
+  terminal_child child;
+  int input_fd = -1;
+  if (options.input_from_pipe) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    input_fd = ends[0];
+    child.input = ends[1];
+  } else {
+    input_fd = input_file(input);
+  }
+  open_terminal(&child.master, &child.slave);
+  fcntl(child.master, F_SETFL, O_NONBLOCK);
+  if (!options.processing_on) {
+    termios off = {};
+    tcgetattr(child.slave, &off);
+    off.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tcsetattr(child.slave, TCSANOW, &off);
+  }
+  child.before = settings_of(child.slave);
+  child.pid = fork();
+  if (child.pid == 0) {
+    // A group of its own with its parent in the session, as a shell starts a
+    // job, can be stopped; a session of its own is an orphaned group, whose
+    // stop signals the system drops.
+    if (options.own_session)
+      setsid();
+    else
+      setpgid(0, 0);
     int null_fd = open("/dev/null", O_WRONLY);
-    dup2(where.input ? slave : input_fd, 0);
-    dup2(where.output ? slave : null_fd, 1);
-    dup2(slave, 2);
+    dup2(options.input_on_terminal ? child.slave : input_fd, 0);
+    dup2(options.output_on_terminal ? child.slave : null_fd, 1);
     close(null_fd);
-    alarm(10); // kept across exec
-    close(master);
-    close(slave);
+    dup2(child.slave, 2);
     close(input_fd);
-    exec_command(args);
+    close(child.input);
+    close(child.master);
+    close(child.slave);
+    rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core); // SIGQUIT's default action writes none
+    if (options.ignore_hangup)
+      signal(SIGHUP, SIG_IGN);
+    if (options.ignore_continue)
+      signal(SIGCONT, SIG_IGN);
+    alarm(20); // a child that never ends is ended
+    exec_command(options.command.empty() ? program_command(encoder, args)
+                                         : options.command);
   }
-  close(slave);
   close(input_fd);
-  char chunk[4096];
-  for (;;) {
-    ssize_t n = read(master, chunk, sizeof chunk);
-    if (n > 0)
-      run.screen.append(chunk, static_cast<std::size_t>(n));
-    else if (n == 0 || errno != EINTR)
-      break; // Linux reports EIO once the child's side is closed
+  return child;
+}
+
+using clock_type = std::chrono::steady_clock;
+
+// Reads what the master side has now.
+void read_available(terminal_child &child) {
+  char chunk[65536];
+  ssize_t n;
+  while ((n = read(child.master, chunk, sizeof chunk)) > 0)
+    child.screen.append(chunk, static_cast<std::size_t>(n));
+}
+
+// The child's status from waitpid with options, reading the terminal
+// meanwhile when read is true; -1 when it has not come within 10 seconds.
+int wait_for(terminal_child &child, int options, bool read) {
+  auto deadline = clock_type::now() + std::chrono::seconds(10);
+  while (clock_type::now() < deadline) {
+    int status = 0;
+    if (read)
+      read_available(child);
+    if (waitpid(child.pid, &status, options | WNOHANG) == child.pid) {
+      if (read)
+        read_available(child);
+      return status;
+    }
+    pollfd master = {child.master, POLLIN, 0};
+    poll(read ? &master : nullptr, read ? 1 : 0, 10);
   }
-  close(master);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  return -1;
+}
+
+// Ends the child if it still runs and closes the terminal.
+void finish(terminal_child &child) {
+  if (waitpid(child.pid, nullptr, WNOHANG) == 0) {
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, nullptr, 0);
+  }
+  close(child.master);
+  close(child.slave);
+  close(child.input);
+}
+
+// Whether a condition on the terminal comes true within 10 seconds.
+template <typename condition> bool comes_true(condition holds) {
+  auto deadline = clock_type::now() + std::chrono::seconds(10);
+  while (clock_type::now() < deadline) {
+    if (holds())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+struct terminal_run {
+  int status = -1;
+  std::string screen; // every byte the terminal received, as its line discipline sent it
+};
+
+// Runs command to its end on a new pseudo-terminal, in a session of its own
+// (see start_on_terminal); a child still running after 10 seconds (one that
+// waits for input from the terminal) is ended.
+terminal_run run_on_terminal(const std::vector<std::string> &command,
+                             const std::string &input, child_options options = {}) {
+  options.own_session = true;
+  options.command = command;
+  terminal_child child = start_on_terminal({}, input, options);
+  int status = wait_for(child, 0, true);
+  terminal_run run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.screen = child.screen;
+  finish(child);
   return run;
 }
 
@@ -214,154 +327,12 @@ TEST(Terminal, InputFromATerminalIsRefusedAtOnce) {
        "bitgraph2pbm: --plain and --info cannot be used together (see --help)\n"},
   };
   for (const auto &c : cases) {
-    terminal_run run =
-        run_on_terminal(program_command(*c.program, c.args), "",
-                        on_terminal{.input = true, .output = c.output_on_terminal});
+    terminal_run run = run_on_terminal(
+        program_command(*c.program, c.args), "",
+        {.input_on_terminal = true, .output_on_terminal = c.output_on_terminal});
     EXPECT_EQ(run.status, 1) << c.screen;
     EXPECT_EQ(without_carriage_returns(run.screen), c.screen);
   }
-}
-
-termios settings_of(int fd) {
-  termios settings = {};
-  EXPECT_EQ(tcgetattr(fd, &settings), 0);
-  return settings;
-}
-
-// Every field of the settings, for comparing them and for showing them.
-std::string describe(const termios &t) {
-  std::string text = "iflag=" + std::to_string(t.c_iflag) +
-                     " oflag=" + std::to_string(t.c_oflag) +
-                     " cflag=" + std::to_string(t.c_cflag) +
-                     " lflag=" + std::to_string(t.c_lflag) + " cc=";
-  for (cc_t c : t.c_cc)
-    text += std::to_string(c) + ",";
-  return text + " ispeed=" + std::to_string(cfgetispeed(&t)) +
-         " ospeed=" + std::to_string(cfgetospeed(&t));
-}
-
-// A pseudo-terminal whose slave side stays open here, so that its settings
-// outlive the child and can be compared, with pbm2bitgraph on it: standard
-// output and standard error on the terminal, standard input a file.
-struct terminal_child {
-  int master = -1;
-  int slave = -1;
-  pid_t pid = -1;
-  termios before = {}; // the settings as the child found them
-  std::string screen;  // what the master side has read so far
-  int input = -1;      // the pipe to the child's standard input, if it has one
-};
-
-struct child_options {
-  bool processing_on = true; // the terminal's output processing, as usual
-  bool ignore_hangup = false;
-  bool ignore_continue = false;
-  bool own_session = false;     // else a process group of its own in the tests' session
-  bool input_from_pipe = false; // written by the test through child.input
-  bool input_on_terminal = false;
-  std::vector<std::string> command = {}; // run instead of pbm2bitgraph with args
-};
-
-terminal_child start_on_terminal(const std::vector<std::string> &args,
-                                 const std::string &input, child_options options = {}) {
-  terminal_child child;
-  int input_fd = -1;
-  if (options.input_from_pipe) {
-    int ends[2];
-    EXPECT_EQ(pipe(ends), 0);
-    input_fd = ends[0];
-    child.input = ends[1];
-  } else {
-    input_fd = input_file(input);
-  }
-  open_terminal(&child.master, &child.slave);
-  fcntl(child.master, F_SETFL, O_NONBLOCK);
-  if (!options.processing_on) {
-    termios off = {};
-    tcgetattr(child.slave, &off);
-    off.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    tcsetattr(child.slave, TCSANOW, &off);
-  }
-  child.before = settings_of(child.slave);
-  child.pid = fork();
-  if (child.pid == 0) {
-    // A group of its own with its parent in the session, as a shell starts a
-    // job, can be stopped; a session of its own is an orphaned group, whose
-    // stop signals the system drops.
-    if (options.own_session)
-      setsid();
-    else
-      setpgid(0, 0);
-    dup2(options.input_on_terminal ? child.slave : input_fd, 0);
-    dup2(child.slave, 1);
-    dup2(child.slave, 2);
-    close(input_fd);
-    close(child.input);
-    close(child.master);
-    close(child.slave);
-    rlimit no_core = {0, 0};
-    setrlimit(RLIMIT_CORE, &no_core); // SIGQUIT's default action writes none
-    if (options.ignore_hangup)
-      signal(SIGHUP, SIG_IGN);
-    if (options.ignore_continue)
-      signal(SIGCONT, SIG_IGN);
-    alarm(20); // a child that never ends is ended
-    exec_command(options.command.empty() ? program_command(encoder, args)
-                                         : options.command);
-  }
-  close(input_fd);
-  return child;
-}
-
-using clock_type = std::chrono::steady_clock;
-
-// Reads what the master side has now.
-void read_available(terminal_child &child) {
-  char chunk[65536];
-  ssize_t n;
-  while ((n = read(child.master, chunk, sizeof chunk)) > 0)
-    child.screen.append(chunk, static_cast<std::size_t>(n));
-}
-
-// The child's status from waitpid with options, reading the terminal
-// meanwhile when read is true; -1 when it has not come within 10 seconds.
-int wait_for(terminal_child &child, int options, bool read) {
-  auto deadline = clock_type::now() + std::chrono::seconds(10);
-  while (clock_type::now() < deadline) {
-    int status = 0;
-    if (read)
-      read_available(child);
-    if (waitpid(child.pid, &status, options | WNOHANG) == child.pid) {
-      if (read)
-        read_available(child);
-      return status;
-    }
-    pollfd master = {child.master, POLLIN, 0};
-    poll(read ? &master : nullptr, read ? 1 : 0, 10);
-  }
-  return -1;
-}
-
-// Ends the child if it still runs and closes the terminal.
-void finish(terminal_child &child) {
-  if (waitpid(child.pid, nullptr, WNOHANG) == 0) {
-    kill(child.pid, SIGKILL);
-    waitpid(child.pid, nullptr, 0);
-  }
-  close(child.master);
-  close(child.slave);
-  close(child.input);
-}
-
-// Whether a condition on the terminal comes true within 10 seconds.
-template <typename condition> bool comes_true(condition holds) {
-  auto deadline = clock_type::now() + std::chrono::seconds(10);
-  while (clock_type::now() < deadline) {
-    if (holds())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 bool processes_output(int fd) {
@@ -681,11 +652,11 @@ TEST(Terminal, TheReadmeShowFunctionPutsTheSettingsBack) {
 TEST(Terminal, HelpAndVersionWithInputFromATerminal) {
   for (const auto *program : {&encoder, &decoder}) {
     terminal_run help = run_on_terminal(program_command(*program, {"--help"}), "",
-                                        on_terminal{.input = true, .output = true});
+                                        {.input_on_terminal = true});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.screen.find("Usage: "), 0u) << help.screen;
     terminal_run version = run_on_terminal(program_command(*program, {"--version"}), "",
-                                           on_terminal{.input = true, .output = true});
+                                           {.input_on_terminal = true});
     EXPECT_EQ(version.status, 0);
     EXPECT_NE(version.screen.find(" " PROJECT_VERSION), std::string::npos)
         << version.screen;
