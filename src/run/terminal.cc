@@ -166,19 +166,21 @@ static void install_unless_ignored(int sig, void (*handler)(int)) {
 
 void pass_output_unprocessed(int fd) {
   // tcgetattr fails on anything but a terminal.
-  if (terminal_fd >= 0 || tcgetattr(fd, &held_settings) != 0)
+  if (holding || tcgetattr(fd, &held_settings) != 0)
     return;
-  terminal_fd = fd;
-  // The handlers first, so that a signal that comes before the settings
-  // change puts back the same settings.
-  for (int sig : ending_signals)
-    install_unless_ignored(sig, on_ending_signal);
-  install_unless_ignored(SIGTSTP, on_stop);
-  install(SIGCONT, on_continue);
+  if (terminal_fd < 0) {
+    terminal_fd = fd;
+    // The handlers first, so that a signal that comes before the settings
+    // change puts back the same settings.
+    for (int sig : ending_signals)
+      install_unless_ignored(sig, on_ending_signal);
+    install_unless_ignored(SIGTSTP, on_stop);
+    install(SIGCONT, on_continue);
+    std::atexit(restore_output_processing);
+  }
   if (!(held_settings.c_oflag & OPOST))
     return;
   holding = 1;
-  std::atexit(restore_output_processing);
   apply_unprocessed(TCSADRAIN); // what was written before, processed as it was
 }
 

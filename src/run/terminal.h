@@ -43,7 +43,8 @@ bool terminal_string_opened(int fd, const char *closing, std::size_t size);
 void terminal_string_closed();
 
 // Puts the terminal's settings back, after the pending output has drained,
-// and ends the hold; does nothing when there is none. A message
+// and ends the hold until pass_output_unprocessed takes it again; does
+// nothing when there is none. A message
 // (run/message.h) calls it before it is printed.
 void restore_output_processing();
 
