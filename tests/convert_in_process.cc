@@ -59,8 +59,6 @@ program_run convert_in_process(const std::string &input,
 
   program_run run;
   run.out = capture(input, [&](std::FILE *in) {
-    // What a run registers to close its graphics string ends with it.
-    fail_closes_output_with(nullptr, 0);
     set_run_end(end_here);
     try {
       run_pbm2bitgraph(static_cast<int>(words.size()), argv.data(), in);
@@ -70,7 +68,6 @@ program_run convert_in_process(const std::string &input,
       run.err = end.err;
     }
     set_run_end(nullptr);
-    fail_closes_output_with(nullptr, 0);
   });
   return run;
 }

@@ -73,6 +73,12 @@ TEST(Bitgraph2pbm, MessagesOfTheProgram) {
        "\33",
        "bitgraph2pbm: byte 1: the input ended before the terminator\n"},
       {{"--bogus"}, "", "bitgraph2pbm: unknown argument '--bogus' (see --help)\n"},
+      // options are matched whole, not by their start
+      {{"--plain-text"},
+       "",
+       "bitgraph2pbm: unknown argument '--plain-text' (see --help)\n"},
+      {{"--inf"}, "", "bitgraph2pbm: unknown argument '--inf' (see --help)\n"},
+      {{"--info2"}, "", "bitgraph2pbm: unknown argument '--info2' (see --help)\n"},
       // An argument is shown with its control bytes escaped: still one line,
       // and no control reaches the terminal.
       {{"--x\ny"}, "", "bitgraph2pbm: unknown argument '--x\\x0Ay' (see --help)\n"},

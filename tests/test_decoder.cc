@@ -76,6 +76,16 @@ TEST(Bitgraph2pbm, StreamsNotWrittenByTheEncoderButWithinTheRules) {
       {"no line feed after the terminator, then another stream",
        "\33P:0;1;1s\n`@ \33\\\33P:0;1;1s\n0\33\\", "P4\n1 1\n\x80P4\n1 1\n\0"s},
       {"no words needed", "\33P:3;0;5s\n\33\\\n", "P4\n0 5\n"},
+      // rows of one-character words around a block of 64 bytes: one word
+      // fewer, as many, one more
+      {"rows of 63 words", "\33P:3;1008;3s\n" + std::string(189, '!') + "\33\\\n",
+       "P4\n1008 3\n" + std::string(378, '\xFF')},
+      {"rows of 64 words", "\33P:3;1024;3s\n" + std::string(192, '!') + "\33\\\n",
+       "P4\n1024 3\n" + std::string(384, '\xFF')},
+      {"rows of 65 words", "\33P:3;1040;3s\n" + std::string(195, '!') + "\33\\\n",
+       "P4\n1040 3\n" + std::string(390, '\xFF')},
+      {"a row of 127 words", "\33P:3;2032;2s\n" + std::string(254, '!') + "\33\\\n",
+       "P4\n2032 2\n" + std::string(508, '\xFF')},
   };
   for (const auto &c : cases) {
     decoding d = decode_in_process(c.stream, decode_output::raw);
@@ -113,6 +123,9 @@ TEST(Bitgraph2pbm, MalformedStreams) {
       {"byte below 0x20", "\33P:3;32;1s\n0\x01\33\\\n", bg_error::bad_byte, 12},
       {"byte above 0x7F", "\33P:3;16;1s\n\x80\33\\\n", bg_error::bad_byte, 11},
       {"line feed first", "\33P:3;16;1s\n\n0\33\\\n", bg_error::stray_line_feed, 11},
+      // with no word wanted, a line feed and a word follow no word
+      {"line feed then a word, none wanted", "\33P:3;0;1s\n\n!\33\\\n",
+       bg_error::stray_line_feed, 10},
       {"two line feeds", "\33P:3;32;1s\n0\n\n0\33\\\n", bg_error::stray_line_feed, 13},
       // rows long enough for the vector runs, which must not take the bytes
       // before the data for a word's end or digits

@@ -10,9 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -88,6 +94,33 @@ TEST(OutputBuffer, RunsEndAsTheProgramEnds) {
   }
   EXPECT_GT(convert_in_process(wide_rows).out.size(), out_capacity);
 }
+
+#if !defined(_WIN32)
+// A write that fails on the failure path (a reader gone, a disk full) ends
+// the output: the closing bytes that fail() adds next are not written after
+// the lost bytes, even where the descriptor would take them.
+TEST(OutputBuffer, NothingIsWrittenAfterAFailedQuietDrain) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]); // writes now fail with EPIPE
+  void (*before)(int) = std::signal(SIGPIPE, SIG_IGN);
+  out_redirect(ends[1]);
+  out_write("lost bytes", 10);
+  out_drain_quietly();
+  // The same descriptor now leads to a file that takes every write.
+  std::FILE *file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(dup2(fileno(file), ends[1]), ends[1]);
+  out_write("\33\\\n", 3);
+  out_drain_quietly();
+  EXPECT_EQ(std::ftell(file), 0);
+  EXPECT_EQ(lseek(fileno(file), 0, SEEK_END), 0) << "bytes written after the failure";
+  out_redirect(1);
+  std::signal(SIGPIPE, before);
+  close(ends[1]);
+  std::fclose(file);
+}
+#endif
 
 // Rows of one partial word each: every word goes out on its own, with its
 // own check for room.

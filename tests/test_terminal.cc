@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -32,18 +33,6 @@ using namespace std::string_literals;
 
 const std::string encoder = PBM2BITGRAPH_PATH;
 const std::string decoder = BITGRAPH2PBM_PATH;
-
-struct terminal_run {
-  int status = -1;
-  std::string screen; // every byte the terminal received, as its line discipline sent it
-};
-
-// Which standard streams of the child are on the terminal besides standard
-// error.
-struct on_terminal {
-  bool input = false; // else a file holding the input
-  bool output = true; // else /dev/null
-};
 
 // A file holding input, read from its start, already unlinked.
 int input_file(const std::string &input) {
@@ -68,45 +57,170 @@ void open_terminal(int *master, int *slave) {
   EXPECT_GE(*slave, 0);
 }
 
-// Runs argv with standard error, and the streams that where says, on a new
-// pseudo-terminal. A child still running after 10 seconds (one that waits
-// for input from the terminal) is ended by SIGALRM: status 128 + 14.
-terminal_run run_on_terminal(const std::vector<std::string> &args,
-                             const std::string &input, on_terminal where = {}) {
-  terminal_run run;
-  int input_fd = input_file(input);
-  int master = 0;
-  int slave = 0;
-  open_terminal(&master, &slave);
+termios settings_of(int fd) {
+  termios settings = {};
+  EXPECT_EQ(tcgetattr(fd, &settings), 0);
+  return settings;
+}
 
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
+// Every field of the settings, for comparing them and for showing them.
+std::string describe(const termios &t) {
+  std::string text = "iflag=" + std::to_string(t.c_iflag) +
+                     " oflag=" + std::to_string(t.c_oflag) +
+                     " cflag=" + std::to_string(t.c_cflag) +
+                     " lflag=" + std::to_string(t.c_lflag) + " cc=";
+  for (cc_t c : t.c_cc)
+    text += std::to_string(c) + ",";
+  return text + " ispeed=" + std::to_string(cfgetispeed(&t)) +
+         " ospeed=" + std::to_string(cfgetospeed(&t));
+}
+
+// A pseudo-terminal whose slave side stays open here, so that its settings
+// outlive the child and can be compared, with a child on it: pbm2bitgraph
+// unless options.command names another; standard error on the terminal,
+// standard input and output where the options say.
+struct terminal_child {
+  int master = -1;
+  int slave = -1;
+  pid_t pid = -1;
+  termios before = {}; // the settings as the child found them
+  std::string screen;  // what the master side has read so far
+  int input = -1;      // the pipe to the child's standard input, if it has one
+};
+
+struct child_options {
+  bool processing_on = true; // the terminal's output processing, as usual
+  bool ignore_hangup = false;
+  bool ignore_continue = false;
+  bool own_session = false;     // else a process group of its own in the tests' session
+  bool input_from_pipe = false; // written by the test through child.input
+  bool input_on_terminal = false;
+  bool output_on_terminal = true;        // else /dev/null
+  std::vector<std::string> command = {}; // run instead of pbm2bitgraph with args
+};
+
+terminal_child start_on_terminal(const std::vector<std::string> &args,
+                                 const std::string &input, child_options options = {}) {
+  terminal_child child;
+  int input_fd = -1;
+  if (options.input_from_pipe) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    input_fd = ends[0];
+    child.input = ends[1];
+  } else {
+    input_fd = input_file(input);
+  }
+  open_terminal(&child.master, &child.slave);
+  fcntl(child.master, F_SETFL, O_NONBLOCK);
+  if (!options.processing_on) {
+    termios off = {};
+    tcgetattr(child.slave, &off);
+    off.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tcsetattr(child.slave, TCSANOW, &off);
+  }
+  child.before = settings_of(child.slave);
+  child.pid = fork();
+  if (child.pid == 0) {
+    // A group of its own with its parent in the session, as a shell starts a
+    // job, can be stopped; a session of its own is an orphaned group, whose
+    // stop signals the system drops.
+    if (options.own_session)
+      setsid();
+    else
+      setpgid(0, 0);
     int null_fd = open("/dev/null", O_WRONLY);
-    dup2(where.input ? slave : input_fd, 0);
-    dup2(where.output ? slave : null_fd, 1);
-    dup2(slave, 2);
+    dup2(options.input_on_terminal ? child.slave : input_fd, 0);
+    dup2(options.output_on_terminal ? child.slave : null_fd, 1);
     close(null_fd);
-    alarm(10); // kept across exec
-    close(master);
-    close(slave);
+    dup2(child.slave, 2);
     close(input_fd);
-    exec_command(args);
+    close(child.input);
+    close(child.master);
+    close(child.slave);
+    rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core); // SIGQUIT's default action writes none
+    if (options.ignore_hangup)
+      signal(SIGHUP, SIG_IGN);
+    if (options.ignore_continue)
+      signal(SIGCONT, SIG_IGN);
+    alarm(20); // a child that never ends is ended
+    exec_command(options.command.empty() ? program_command(encoder, args)
+                                         : options.command);
   }
-  close(slave);
   close(input_fd);
-  char chunk[4096];
-  for (;;) {
-    ssize_t n = read(master, chunk, sizeof chunk);
-    if (n > 0)
-      run.screen.append(chunk, static_cast<std::size_t>(n));
-    else if (n == 0 || errno != EINTR)
-      break; // Linux reports EIO once the child's side is closed
+  return child;
+}
+
+using clock_type = std::chrono::steady_clock;
+
+// Reads what the master side has now.
+void read_available(terminal_child &child) {
+  char chunk[65536];
+  ssize_t n;
+  while ((n = read(child.master, chunk, sizeof chunk)) > 0)
+    child.screen.append(chunk, static_cast<std::size_t>(n));
+}
+
+// The child's status from waitpid with options, reading the terminal
+// meanwhile when read is true; -1 when it has not come within 10 seconds.
+int wait_for(terminal_child &child, int options, bool read) {
+  auto deadline = clock_type::now() + std::chrono::seconds(10);
+  while (clock_type::now() < deadline) {
+    int status = 0;
+    if (read)
+      read_available(child);
+    if (waitpid(child.pid, &status, options | WNOHANG) == child.pid) {
+      if (read)
+        read_available(child);
+      return status;
+    }
+    pollfd master = {child.master, POLLIN, 0};
+    poll(read ? &master : nullptr, read ? 1 : 0, 10);
   }
-  close(master);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  return -1;
+}
+
+// Ends the child if it still runs and closes the terminal.
+void finish(terminal_child &child) {
+  if (waitpid(child.pid, nullptr, WNOHANG) == 0) {
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, nullptr, 0);
+  }
+  close(child.master);
+  close(child.slave);
+  close(child.input);
+}
+
+// Whether a condition on the terminal comes true within 10 seconds.
+template <typename condition> bool comes_true(condition holds) {
+  auto deadline = clock_type::now() + std::chrono::seconds(10);
+  while (clock_type::now() < deadline) {
+    if (holds())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+struct terminal_run {
+  int status = -1;
+  std::string screen; // every byte the terminal received, as its line discipline sent it
+};
+
+// Runs command to its end on a new pseudo-terminal, in a session of its own
+// (see start_on_terminal); a child still running after 10 seconds (one that
+// waits for input from the terminal) is ended.
+terminal_run run_on_terminal(const std::vector<std::string> &command,
+                             const std::string &input, child_options options = {}) {
+  options.own_session = true;
+  options.command = command;
+  terminal_child child = start_on_terminal({}, input, options);
+  int status = wait_for(child, 0, true);
+  terminal_run run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.screen = child.screen;
+  finish(child);
   return run;
 }
 
@@ -213,136 +327,12 @@ TEST(Terminal, InputFromATerminalIsRefusedAtOnce) {
        "bitgraph2pbm: --plain and --info cannot be used together (see --help)\n"},
   };
   for (const auto &c : cases) {
-    terminal_run run =
-        run_on_terminal(program_command(*c.program, c.args), "",
-                        on_terminal{.input = true, .output = c.output_on_terminal});
+    terminal_run run = run_on_terminal(
+        program_command(*c.program, c.args), "",
+        {.input_on_terminal = true, .output_on_terminal = c.output_on_terminal});
     EXPECT_EQ(run.status, 1) << c.screen;
     EXPECT_EQ(without_carriage_returns(run.screen), c.screen);
   }
-}
-
-termios settings_of(int fd) {
-  termios settings = {};
-  EXPECT_EQ(tcgetattr(fd, &settings), 0);
-  return settings;
-}
-
-// Every field of the settings, for comparing them and for showing them.
-std::string describe(const termios &t) {
-  std::string text = "iflag=" + std::to_string(t.c_iflag) +
-                     " oflag=" + std::to_string(t.c_oflag) +
-                     " cflag=" + std::to_string(t.c_cflag) +
-                     " lflag=" + std::to_string(t.c_lflag) + " cc=";
-  for (cc_t c : t.c_cc)
-    text += std::to_string(c) + ",";
-  return text + " ispeed=" + std::to_string(cfgetispeed(&t)) +
-         " ospeed=" + std::to_string(cfgetospeed(&t));
-}
-
-// A pseudo-terminal whose slave side stays open here, so that its settings
-// outlive the child and can be compared, with pbm2bitgraph on it: standard
-// output and standard error on the terminal, standard input a file.
-struct terminal_child {
-  int master = -1;
-  int slave = -1;
-  pid_t pid = -1;
-  termios before = {}; // the settings as the child found them
-  std::string screen;  // what the master side has read so far
-};
-
-struct child_options {
-  bool processing_on = true; // the terminal's output processing, as usual
-  bool ignore_hangup = false;
-  bool own_session = false; // else a process group of its own in the tests' session
-};
-
-terminal_child start_on_terminal(const std::vector<std::string> &args,
-                                 const std::string &input, child_options options = {}) {
-  terminal_child child;
-  int input_fd = input_file(input);
-  open_terminal(&child.master, &child.slave);
-  fcntl(child.master, F_SETFL, O_NONBLOCK);
-  if (!options.processing_on) {
-    termios off = {};
-    tcgetattr(child.slave, &off);
-    off.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    tcsetattr(child.slave, TCSANOW, &off);
-  }
-  child.before = settings_of(child.slave);
-  child.pid = fork();
-  if (child.pid == 0) {
-    // A group of its own with its parent in the session, as a shell starts a
-    // job, can be stopped; a session of its own is an orphaned group, whose
-    // stop signals the system drops.
-    if (options.own_session)
-      setsid();
-    else
-      setpgid(0, 0);
-    dup2(input_fd, 0);
-    dup2(child.slave, 1);
-    dup2(child.slave, 2);
-    close(input_fd);
-    close(child.master);
-    close(child.slave);
-    rlimit no_core = {0, 0};
-    setrlimit(RLIMIT_CORE, &no_core); // SIGQUIT's default action writes none
-    if (options.ignore_hangup)
-      signal(SIGHUP, SIG_IGN);
-    alarm(20); // a child that never ends is ended
-    exec_command(program_command(encoder, args));
-  }
-  close(input_fd);
-  return child;
-}
-
-using clock_type = std::chrono::steady_clock;
-
-// Reads what the master side has now.
-void read_available(terminal_child &child) {
-  char chunk[65536];
-  ssize_t n;
-  while ((n = read(child.master, chunk, sizeof chunk)) > 0)
-    child.screen.append(chunk, static_cast<std::size_t>(n));
-}
-
-// The child's status from waitpid with options, reading the terminal
-// meanwhile when read is true; -1 when it has not come within 10 seconds.
-int wait_for(terminal_child &child, int options, bool read) {
-  auto deadline = clock_type::now() + std::chrono::seconds(10);
-  while (clock_type::now() < deadline) {
-    int status = 0;
-    if (read)
-      read_available(child);
-    if (waitpid(child.pid, &status, options | WNOHANG) == child.pid) {
-      if (read)
-        read_available(child);
-      return status;
-    }
-    pollfd master = {child.master, POLLIN, 0};
-    poll(read ? &master : nullptr, read ? 1 : 0, 10);
-  }
-  return -1;
-}
-
-// Ends the child if it still runs and closes the terminal.
-void finish(terminal_child &child) {
-  if (waitpid(child.pid, nullptr, WNOHANG) == 0) {
-    kill(child.pid, SIGKILL);
-    waitpid(child.pid, nullptr, 0);
-  }
-  close(child.master);
-  close(child.slave);
-}
-
-// Whether a condition on the terminal comes true within 10 seconds.
-template <typename condition> bool comes_true(condition holds) {
-  auto deadline = clock_type::now() + std::chrono::seconds(10);
-  while (clock_type::now() < deadline) {
-    if (holds())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 bool processes_output(int fd) {
@@ -353,6 +343,28 @@ bool processes_output(int fd) {
 std::string large_image() {
   std::mt19937 random(20);
   return raw_pbm(random_image(random, 1024, 1024));
+}
+
+// A 4000x4000 image, whose stream (about 3 MB) takes minutes at a real
+// terminal's rate.
+const std::string &huge_image() {
+  static const std::string image = [] {
+    std::mt19937 random(23);
+    return raw_pbm(random_image(random, 4000, 4000));
+  }();
+  return image;
+}
+
+const std::string terminator = "\33\\\n";
+
+// Whether screen is the start of stream, cut anywhere, then the terminator.
+bool cut_and_closed(const std::string &screen, const std::string &stream) {
+  if (screen.size() < terminator.size() ||
+      screen.compare(screen.size() - terminator.size(), terminator.size(), terminator) !=
+          0)
+    return false;
+  std::size_t cut = screen.size() - terminator.size();
+  return stream.compare(0, cut, screen, 0, cut) == 0;
 }
 
 // Waits until the child has filled the terminal and stopped writing: what
@@ -421,15 +433,17 @@ TEST(Terminal, TheStreamArrivesAsAPipeGetsIt) {
 }
 
 // A signal that ends the run, while pbm2bitgraph is blocked writing to a
-// terminal that reads nothing, puts the settings back at once and ends it
-// by that signal. A signal ignored from the start (nohup's SIGHUP) stays
+// terminal that reads nothing, drops what the terminal has not taken, closes
+// the graphics string, puts the settings back and ends the run by that
+// signal: what the terminal got is the stream cut short, then the
+// terminator. A signal ignored from the start (nohup's SIGHUP) stays
 // ignored: the run goes on once the terminal reads. Not under an emulator,
 // which takes the signals itself and delivers them to the program only
 // between the system calls it makes for it (a write that never returns).
-TEST(Terminal, AnEndingSignalPutsTheSettingsBack) {
+TEST(Terminal, AnEndingSignalClosesTheStringAndPutsTheSettingsBack) {
   if (program_command(encoder).size() > 1)
     GTEST_SKIP() << "the emulator handles the signals";
-  const std::string image = large_image();
+  const std::string &image = huge_image();
   const std::string stream = run_program(encoder, {}, image).out;
   const struct {
     int sig;
@@ -446,6 +460,7 @@ TEST(Terminal, AnEndingSignalPutsTheSettingsBack) {
     ASSERT_EQ(waitpid(child.pid, nullptr, WNOHANG), 0) << name;
     kill(child.pid, c.sig);
     int status = wait_for(child, 0, c.ignored);
+    read_available(child);
     if (c.ignored) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
           << name << ": " << status;
@@ -453,21 +468,25 @@ TEST(Terminal, AnEndingSignalPutsTheSettingsBack) {
     } else {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig)
           << name << ": status " << status;
+      EXPECT_LT(child.screen.size(), stream.size()) << name;
+      EXPECT_TRUE(cut_and_closed(child.screen, stream))
+          << name << ": the terminal got " << child.screen.size() << " bytes ending in "
+          << testing::PrintToString(child.screen.substr(child.screen.size() - 8));
     }
     EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before)) << name;
     finish(child);
   }
 }
 
-// Ctrl-Z puts the settings back for the stop, and the run, continued,
-// turns output processing off again and delivers the whole stream. Where
-// the system drops the stop (an orphaned process group), the run goes on
-// as if there had been none. Not under an emulator, which takes the
-// signals itself (see above).
-TEST(Terminal, AStopPutsTheSettingsBackUntilTheRunContinues) {
+// Ctrl-Z in the middle of the picture waits for the terminator: the process
+// stops with the whole stream written and the settings back, and the run,
+// continued, ends as usual. Where the system drops the stop (an orphaned
+// process group), the run goes on as if there had been none. Not under an
+// emulator, which takes the signals itself (see above).
+TEST(Terminal, AStopInThePictureWaitsForTheTerminator) {
   if (program_command(encoder).size() > 1)
     GTEST_SKIP() << "the emulator handles the signals";
-  const std::string image = large_image();
+  const std::string &image = huge_image();
   const std::string stream = run_program(encoder, {}, image).out;
   for (bool orphaned : {false, true}) {
     terminal_child child = start_on_terminal({}, image, {.own_session = orphaned});
@@ -475,11 +494,13 @@ TEST(Terminal, AStopPutsTheSettingsBackUntilTheRunContinues) {
     ASSERT_TRUE(blocked_writing(child)) << orphaned;
     kill(child.pid, SIGTSTP);
     if (!orphaned) {
-      int status = wait_for(child, WUNTRACED, false);
+      int status = wait_for(child, WUNTRACED, true);
       ASSERT_TRUE(WIFSTOPPED(status)) << status;
+      read_available(child);
+      EXPECT_TRUE(child.screen == stream) << "stopped after " << child.screen.size()
+                                          << " of " << stream.size() << " bytes";
       EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before));
       kill(child.pid, SIGCONT);
-      EXPECT_TRUE(comes_true([&] { return !processes_output(child.slave); }));
     }
     int status = wait_for(child, 0, true);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
@@ -490,15 +511,152 @@ TEST(Terminal, AStopPutsTheSettingsBackUntilTheRunContinues) {
   }
 }
 
+// Stops outside the graphics string, while pbm2bitgraph waits for its
+// input: each one, the second too, puts the settings back while stopped,
+// and what the user changes during a stop is kept, at the next continue and
+// at the end.
+TEST(Terminal, EachStopBeforeThePicturePutsTheSettingsBack) {
+  if (program_command(encoder).size() > 1)
+    GTEST_SKIP() << "the emulator handles the signals";
+  // Small enough for the pipe, written before the terminal is read.
+  std::mt19937 random(24);
+  const std::string image = raw_pbm(random_image(random, 200, 100));
+  const std::string stream = run_program(encoder, {}, image).out;
+  terminal_child child = start_on_terminal({}, "", {.input_from_pipe = true});
+  ASSERT_TRUE(comes_true([&] { return !processes_output(child.slave); }));
+  termios expected = child.before;
+  for (int stop = 1; stop <= 2; ++stop) {
+    kill(child.pid, SIGTSTP);
+    int status = wait_for(child, WUNTRACED, true);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "stop " << stop << ": " << status;
+    EXPECT_EQ(describe(settings_of(child.slave)), describe(expected)) << "stop " << stop;
+    // The user turns echo off (stty -echo) while the run is stopped.
+    if (stop == 1) {
+      expected.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+      tcsetattr(child.slave, TCSANOW, &expected);
+    }
+    kill(child.pid, SIGCONT);
+    ASSERT_TRUE(comes_true([&] { return !processes_output(child.slave); }))
+        << "stop " << stop;
+    termios held = settings_of(child.slave);
+    held.c_oflag |= OPOST;
+    EXPECT_EQ(describe(held), describe(expected)) << "stop " << stop;
+  }
+  ASSERT_EQ(write(child.input, image.data(), image.size()),
+            static_cast<ssize_t>(image.size()));
+  close(child.input);
+  child.input = -1;
+  int status = wait_for(child, 0, true);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(child.screen == stream);
+  EXPECT_EQ(describe(settings_of(child.slave)), describe(expected));
+  finish(child);
+}
+
+// SIGSTOP cannot be caught: the process stops with output processing off,
+// and what runs meanwhile (a shell) may turn it on. SIGCONT turns it off
+// again, also when the caller ignores SIGCONT, so that no CR gets into the
+// rest of the stream. Not under an emulator (see above).
+TEST(Terminal, AContinueAfterSIGSTOPTurnsProcessingOffAgain) {
+  if (program_command(encoder).size() > 1)
+    GTEST_SKIP() << "the emulator handles the signals";
+  const std::string image = large_image();
+  const std::string stream = run_program(encoder, {}, image).out;
+  for (bool ignore_continue : {false, true}) {
+    terminal_child child =
+        start_on_terminal({}, image, {.ignore_continue = ignore_continue});
+    ASSERT_TRUE(comes_true([&] { return !processes_output(child.slave); }));
+    ASSERT_TRUE(blocked_writing(child)) << ignore_continue;
+    kill(child.pid, SIGSTOP);
+    ASSERT_TRUE(WIFSTOPPED(wait_for(child, WUNTRACED, false))) << ignore_continue;
+    tcsetattr(child.slave, TCSANOW, &child.before);
+    kill(child.pid, SIGCONT);
+    int status = wait_for(child, 0, true);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << ignore_continue << ": " << status;
+    EXPECT_EQ(child.screen.size(), stream.size()) << ignore_continue;
+    EXPECT_TRUE(child.screen == stream) << ignore_continue;
+    EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before))
+        << ignore_continue;
+    finish(child);
+  }
+}
+
+// The README's shell function for a stored stream, as written there.
+std::string readme_show_function() {
+  const std::string readme = read_file(README_PATH);
+  std::size_t start = readme.find("show() (\n");
+  std::size_t end = readme.find("\nshow photo.bg\n", start);
+  EXPECT_NE(end, std::string::npos) << "README.md has no show function";
+  return end == std::string::npos ? "" : readme.substr(start, end + 15 - start);
+}
+
+// The README's way to show a stored stream, in sh and in bash: the file
+// arrives byte for byte; on Ctrl-C (SIGINT to the foreground group) the
+// graphics string is closed after what the terminal got, and the settings
+// are those before, whatever they were.
+TEST(Terminal, TheReadmeShowFunctionPutsTheSettingsBack) {
+  if (program_command(encoder).size() > 1)
+    GTEST_SKIP() << "the emulator handles the signals";
+  const std::string recipe = readme_show_function();
+  ASSERT_FALSE(recipe.empty());
+  char folder[] = "/tmp/pbm2bitgraph-show-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string file = std::string(folder) + "/photo.bg";
+  const std::string small = run_program(encoder, {}, large_image()).out;
+  const std::string huge = run_program(encoder, {}, huge_image()).out;
+  for (const char *shell : {"/bin/sh", "/bin/bash"}) {
+    if (access(shell, X_OK) != 0)
+      continue;
+    for (bool interrupted : {false, true}) {
+      for (bool processing_on : {true, false}) {
+        const std::string name = std::string(shell) + (interrupted ? ", Ctrl-C" : "") +
+                                 (processing_on ? "" : ", processing off");
+        const std::string &stream = interrupted ? huge : small;
+        {
+          std::FILE *out = std::fopen(file.c_str(), "wb");
+          ASSERT_NE(out, nullptr);
+          std::fwrite(stream.data(), 1, stream.size(), out);
+          std::fclose(out);
+        }
+        terminal_child child = start_on_terminal(
+            {}, "",
+            {.processing_on = processing_on,
+             .input_on_terminal = true,
+             .command = {shell, "-c", "cd \"$1\" && " + recipe, "sh", folder}});
+        if (interrupted) {
+          ASSERT_TRUE(blocked_writing(child)) << name;
+          kill(-child.pid, SIGINT);
+        }
+        int status = wait_for(child, 0, true);
+        read_available(child);
+        if (interrupted) {
+          EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+              << name << ": " << status;
+          EXPECT_TRUE(cut_and_closed(child.screen, stream)) << name;
+        } else {
+          EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+              << name << ": " << status;
+          EXPECT_TRUE(child.screen == stream) << name;
+        }
+        EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before)) << name;
+        finish(child);
+      }
+    }
+  }
+  std::remove(file.c_str());
+  rmdir(folder);
+}
+
 // --help and --version are answered before the input is looked at.
 TEST(Terminal, HelpAndVersionWithInputFromATerminal) {
   for (const auto *program : {&encoder, &decoder}) {
     terminal_run help = run_on_terminal(program_command(*program, {"--help"}), "",
-                                        on_terminal{.input = true, .output = true});
+                                        {.input_on_terminal = true});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.screen.find("Usage: "), 0u) << help.screen;
     terminal_run version = run_on_terminal(program_command(*program, {"--version"}), "",
-                                           on_terminal{.input = true, .output = true});
+                                           {.input_on_terminal = true});
     EXPECT_EQ(version.status, 0);
     EXPECT_NE(version.screen.find(" " PROJECT_VERSION), std::string::npos)
         << version.screen;

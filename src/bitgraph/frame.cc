@@ -9,7 +9,3 @@ void put_lead_in(int a, int b) {
 void put_graphics_header(int header_code, int cols, int rows) {
   out_printf("\33P:%d;%d;%ds\n", header_code, cols, rows);
 }
-
-void put_terminator() {
-  out_write(terminator_bytes, terminator_size);
-}

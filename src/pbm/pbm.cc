@@ -31,7 +31,7 @@ void pbm_init(int *argc, char *argv[]) {
 
 // What was found, then what the program advises. A failure after the
 // graphics header comes inside the graphics string, which the program has
-// arranged to be closed before the message (see fail_closes_output_with in
+// arranged to be closed before the message (see out_open_string in
 // run/streams.h).
 [[noreturn]] static void fail_reading(pbm_failure *failure) {
   char text[256];

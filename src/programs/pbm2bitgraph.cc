@@ -59,8 +59,9 @@ void run_pbm2bitgraph(int argc, char *argv[], std::FILE *image) {
   // From here on the output is inside the graphics string: a failure, found
   // by whichever part (a row cut short, no memory for the row, a read
   // error), closes it before its message, or a terminal would take the
-  // message and whatever is printed after it for pixel data.
-  fail_closes_output_with(terminator_bytes, terminator_size);
+  // message and whatever is printed after it for pixel data; so does Ctrl-C
+  // on a terminal, and Ctrl-Z waits for it.
+  out_open_string(terminator_bytes, terminator_size);
 
   // Rows of a zero-width image hold no pixel to read or encode: however many
   // the header counts, the terminator follows the header at once.
@@ -70,6 +71,5 @@ void run_pbm2bitgraph(int argc, char *argv[], std::FILE *image) {
     put_row(row, cols);
   }
 
-  put_terminator();
-  out_drain();
+  out_close_string();
 }

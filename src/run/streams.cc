@@ -1,6 +1,7 @@
 #include "run/streams.h"
 
 #include "run/message.h"
+#include "run/terminal.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -72,12 +73,18 @@ __attribute__((constructor)) static void poison_out_buffer_guard() {
 
 static int out_fd = 1;
 
+// The bytes that close the string the output is inside; none when
+// closing_size is 0.
+static const char *closing_bytes = nullptr;
+static std::size_t closing_size = 0;
+
 // True after a write has failed: nothing more is written.
 static bool out_broken = false;
 
 void out_redirect(int fd) {
   out_fd = fd;
   out_broken = false;
+  closing_size = 0;
 }
 
 int out_descriptor() {
@@ -141,12 +148,20 @@ void out_printf(const char *format, ...) {
     out_pos += n < static_cast<int>(out_slack) ? n : static_cast<int>(out_slack) - 1;
 }
 
-static const char *closing_bytes = nullptr;
-static std::size_t closing_size = 0;
-
-void fail_closes_output_with(const char *bytes, std::size_t size) {
-  closing_bytes = bytes;
+void out_open_string(const char *closing, std::size_t size) {
+  closing_bytes = closing;
   closing_size = size;
+  // On a terminal the string opens now, not a buffer later: an ending
+  // signal then has nothing of it left to lose.
+  if (terminal_string_opened(out_fd, closing, size))
+    out_drain();
+}
+
+void out_close_string() {
+  out_write(closing_bytes, closing_size);
+  out_drain();
+  closing_size = 0;
+  terminal_string_closed();
 }
 
 void fail(const char *format, ...) {

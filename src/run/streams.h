@@ -85,8 +85,8 @@ void out_write(const void *data, std::size_t size);
 // printf into the stream; the result must fit in out_slack bytes.
 void out_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
-// Sends the stream to another descriptor (standard output, 1, by default);
-// tests and fuzzers capture a whole conversion this way.
+// Sends the stream to another descriptor (standard output, 1, by default),
+// with no string open; tests and fuzzers capture a whole conversion this way.
 void out_redirect(int fd);
 
 // The descriptor the stream writes to.
@@ -105,11 +105,15 @@ inline void out_discard() {
 // standard error and ends the process with status 1 (run/message.h).
 [[noreturn]] void fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
-// From now on, fail() first adds these bytes (at most out_slack) to the
-// output, after what is pending: a program that has opened something in its
-// output (a graphics string) closes it, whichever part of the program finds
-// the failure. The bytes must last as long as the process. A failed write to
-// the output ends the run without them, and nothing more is written.
-void fail_closes_output_with(const char *bytes, std::size_t size);
+// From now on the output is inside a string that closing (at most out_slack
+// bytes, lasting as long as the process) closes, such as a graphics string:
+// fail() writes them before its message, whichever part of the program
+// finds the failure, and on a terminal (run/terminal.h) an ending signal
+// writes them and a stop waits for them. A failed write to the output ends
+// the run without them, and nothing more is written.
+void out_open_string(const char *closing, std::size_t size);
+
+// Writes the closing bytes and drains the output: the string is closed.
+void out_close_string();
 
 #endif

@@ -27,6 +27,12 @@ bool input_is_terminal(std::FILE *input) {
 
 void pass_output_unprocessed(int) {}
 
+bool terminal_string_opened(int, const char *, std::size_t) {
+  return false;
+}
+
+void terminal_string_closed() {}
+
 void restore_output_processing() {}
 
 #else
@@ -39,22 +45,28 @@ bool input_is_terminal(std::FILE *input) {
   return fileno(input) >= 0 && is_terminal(fileno(input));
 }
 
-// The hold on a terminal's output processing: the terminal, the settings to
-// put back, whether the hold is on, and whether SIGTSTP has put them back
-// for a stop. The signal handlers read and write these.
-static int held_fd = -1;
+// The output's terminal (-1 when the output is none), the settings to put
+// back and whether they are changed (holding), whether SIGTSTP has put them
+// back for a stop, and the string open on the terminal: its closing bytes,
+// whether it is open, and whether a stop waits for it to close. The signal
+// handlers read and write these.
+static int terminal_fd = -1;
 static termios held_settings;
 static volatile std::sig_atomic_t holding = 0;
 static volatile std::sig_atomic_t stopped_with_settings_back = 0;
+static const char *string_closing = nullptr;
+static std::size_t string_closing_size = 0;
+static volatile std::sig_atomic_t string_open = 0;
+static volatile std::sig_atomic_t stop_waiting = 0;
 
-// The signals that end the run: each puts the settings back, then ends the
-// process as its default action would.
+// The signals that end the run: each closes the open string and puts the
+// settings back, then ends the process as its default action would.
 constexpr int ending_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
 static void apply_unprocessed(int when) {
   termios raw = held_settings;
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  tcsetattr(held_fd, when, &raw);
+  tcsetattr(terminal_fd, when, &raw);
 }
 
 // The signals whose handlers read or change the hold.
@@ -79,9 +91,21 @@ static void take_default_action(int sig) {
   sigprocmask(SIG_UNBLOCK, &just_sig, nullptr);
 }
 
+// The output may be blocked on a terminal that takes a few hundred bytes a
+// second: what it has not taken yet is dropped, so that the drawing stops
+// at once, and the closing bytes go after what it has.
 static void on_ending_signal(int sig) {
+  if (string_open) {
+    tcflush(terminal_fd, TCOFLUSH);
+    for (std::size_t done = 0; done < string_closing_size;) {
+      ssize_t n = write(terminal_fd, string_closing + done, string_closing_size - done);
+      if (n <= 0 && errno != EINTR)
+        break;
+      done += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+  }
   if (holding)
-    tcsetattr(held_fd, TCSANOW, &held_settings); // the output may be blocked
+    tcsetattr(terminal_fd, TCSANOW, &held_settings);
   take_default_action(sig);
 }
 
@@ -100,7 +124,7 @@ static void hold_again() {
   if (!holding)
     return;
   if (stopped_with_settings_back)
-    tcgetattr(held_fd, &held_settings);
+    tcgetattr(terminal_fd, &held_settings);
   stopped_with_settings_back = 0;
   apply_unprocessed(TCSANOW);
 }
@@ -111,10 +135,16 @@ static void on_continue(int) {
   errno = saved_errno;
 }
 
+// A stop while a string is open would put the shell's text inside it: it
+// waits until terminal_string_closed.
 static void on_stop(int sig) {
+  if (string_open) {
+    stop_waiting = 1;
+    return;
+  }
   int saved_errno = errno;
   if (holding) {
-    tcsetattr(held_fd, TCSANOW, &held_settings);
+    tcsetattr(terminal_fd, TCSANOW, &held_settings);
     stopped_with_settings_back = 1;
   }
   // Stops here until SIGCONT, whose handler follows this one (it is blocked
@@ -136,18 +166,39 @@ static void install_unless_ignored(int sig, void (*handler)(int)) {
 
 void pass_output_unprocessed(int fd) {
   // tcgetattr fails on anything but a terminal.
-  if (holding || tcgetattr(fd, &held_settings) != 0 || !(held_settings.c_oflag & OPOST))
+  if (holding || tcgetattr(fd, &held_settings) != 0)
     return;
-  held_fd = fd;
+  if (terminal_fd < 0) {
+    terminal_fd = fd;
+    // The handlers first, so that a signal that comes before the settings
+    // change puts back the same settings.
+    for (int sig : ending_signals)
+      install_unless_ignored(sig, on_ending_signal);
+    install_unless_ignored(SIGTSTP, on_stop);
+    install(SIGCONT, on_continue);
+    std::atexit(restore_output_processing);
+  }
+  if (!(held_settings.c_oflag & OPOST))
+    return;
   holding = 1;
-  // The handlers first, so that a signal that comes before the settings
-  // change puts back the same settings.
-  for (int sig : ending_signals)
-    install_unless_ignored(sig, on_ending_signal);
-  install_unless_ignored(SIGTSTP, on_stop);
-  install(SIGCONT, on_continue);
-  std::atexit(restore_output_processing);
   apply_unprocessed(TCSADRAIN); // what was written before, processed as it was
+}
+
+bool terminal_string_opened(int fd, const char *closing, std::size_t size) {
+  if (fd != terminal_fd || terminal_fd < 0)
+    return false;
+  string_closing = closing;
+  string_closing_size = size;
+  string_open = 1;
+  return true;
+}
+
+void terminal_string_closed() {
+  string_open = 0;
+  if (stop_waiting) {
+    stop_waiting = 0;
+    std::raise(SIGTSTP);
+  }
 }
 
 void restore_output_processing() {
@@ -156,11 +207,11 @@ void restore_output_processing() {
   // The wait for the output to drain, which a terminal that reads nothing
   // makes endless, can be interrupted; the switch itself cannot, so that a
   // stop cannot bring the hold back after it.
-  tcdrain(held_fd);
+  tcdrain(terminal_fd);
   sigset_t handled = handled_signals();
   sigset_t before;
   sigprocmask(SIG_BLOCK, &handled, &before);
-  tcsetattr(held_fd, TCSADRAIN, &held_settings);
+  tcsetattr(terminal_fd, TCSADRAIN, &held_settings);
   holding = 0;
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
