@@ -10,28 +10,18 @@
 
 #include <cstdint>
 
-// The graphics string, from the header to its terminator: while it is open,
-// a failure closes it before its message, so that a terminal does not take
-// the message for pixel data.
-static void open_graphics_string() {
-  fail_closes_output_with(terminator_bytes, terminator_size);
-}
-
-static void close_graphics_string() {
-  put_terminator();
-  out_drain();
-  fail_closes_output_with(nullptr, 0);
-}
-
 void write_stream(const bitmap_picture &picture, const picture_options &options) {
   column_count = 0;
   if (options.has_lead_in)
     put_lead_in(options.lead_in[0], options.lead_in[1]);
   put_graphics_header(options.header_code, picture.width, picture.height);
-  open_graphics_string();
+  // From here to the terminator the output is inside the graphics string:
+  // a failure, or on a terminal an ending signal, closes it, and a stop
+  // waits for it to close.
+  out_open_string(terminator_bytes, terminator_size);
   for (int y = 0; y < picture.height; ++y)
     put_row(picture.pixels + static_cast<std::size_t>(y) * picture.width, picture.width);
-  close_graphics_string();
+  out_close_string();
 }
 
 void write_pbm(const bitmap_picture &picture) {
