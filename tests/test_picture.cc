@@ -628,6 +628,15 @@ TEST(Picture, OnATerminalTheStreamArrivesByteForByte) {
   close(master);
 }
 
+// A failed write ends the run at once, as in the other programs.
+TEST(Picture, AFailedWriteEndsTheRun) {
+  std::string path = save_bytes(png_bytes(), "full.png");
+  program_run run = run_program(program, {path, path}, "", "/dev/full");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "img2bitgraph: cannot write to standard output: No space left on device\n");
+}
+
 TEST(Picture, RawPbmIsRefusedOnATerminal) {
   int master = 0;
   int slave = open_terminal(&master);
