@@ -60,6 +60,10 @@ constexpr struct {
                       {"Vips", "VIPS"},   {"Csv", "CSV"},   {"Matrix", "matrix"}};
 
 const char *loader_format(const char *loader) {
+  // Every name starts so; what follows names the format.
+  const char *prefix = "VipsForeignLoad";
+  if (std::strncmp(loader, prefix, std::strlen(prefix)) == 0)
+    loader += std::strlen(prefix);
   for (const auto &entry : loader_formats)
     if (std::strstr(loader, entry.part) != nullptr)
       return entry.format;
@@ -191,7 +195,13 @@ bool read_from(const picture_input &input, const picture_options &options,
   std::string format = loader_format(loader);
   VipsImage *header = open_picture(input, loader, 1);
   if (header == nullptr) {
-    *problem = damage(format, take_vips_error());
+    std::string message = take_vips_error();
+    // A loader that libvips does not trust with input from anywhere (its
+    // ImageMagick one, say) is blocked (start_picture_reading).
+    if (message.find("is blocked") != std::string::npos)
+      *problem = "not a picture that libvips reads safely (" + message + ")";
+    else
+      *problem = damage(format, message);
     return false;
   }
   picture_size size = upright_size(header);
