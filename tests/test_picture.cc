@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -595,36 +596,46 @@ TEST(Picture, StandardInputOnATerminalIsRefusedAtOnce) {
   close(master);
 }
 
-// On a terminal, the stream arrives byte for byte (no line feed made CR LF),
-// and the terminal's settings are put back after it.
+// On a terminal, each stream arrives byte for byte (no line feed made CR
+// LF), the message of a picture that failed between two streams reads as
+// usual (its line feed as CR LF, standard error being the same terminal),
+// and the terminal's settings are put back at the end.
 TEST(Picture, OnATerminalTheStreamArrivesByteForByte) {
   std::string path = save_bytes(png_bytes(), "tty.png");
+  std::string missing = picture_path("tty-missing.png");
   std::string stream = picture({path}).out;
+  std::string expected = stream + "img2bitgraph: " + missing + ": not found\r\n" + stream;
   int master = 0;
   int slave = open_terminal(&master);
   termios before;
   tcgetattr(slave, &before);
   ASSERT_TRUE(before.c_oflag & OPOST);
-  std::string slave_path = ptsname(master);
   pid_t pid = fork();
   if (pid == 0) {
     close(master);
     dup2(slave, 1);
+    dup2(slave, 2);
     close(slave);
-    exec_command(program_command(program, {path}));
+    alarm(10); // kept across exec
+    exec_command(program_command(program, {path, missing, path}));
   }
+  // Read until the child's side is closed (Linux reports EIO then).
+  close(slave);
   std::string screen;
   char chunk[4096];
-  while (screen.size() < stream.size()) {
+  for (;;) {
     ssize_t n = read(master, chunk, sizeof chunk);
-    if (n <= 0)
+    if (n > 0)
+      screen.append(chunk, static_cast<std::size_t>(n));
+    else if (n == 0 || errno != EINTR)
       break;
-    screen.append(chunk, static_cast<std::size_t>(n));
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(screen, stream);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(screen, expected);
+  // The settings stay with the terminal while its master side is open.
+  slave = open(ptsname(master), O_RDWR | O_NOCTTY);
   termios after;
   tcgetattr(slave, &after);
   EXPECT_TRUE(after.c_oflag & OPOST);
