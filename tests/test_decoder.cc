@@ -183,18 +183,18 @@ TEST(Bitgraph2pbm, HeaderNumbersAtTheirBounds) {
 }
 
 // A line feed just before an early terminator is the error, and its line
-// does not count as ended: the line feeds and the longest line are those
-// before it, in the word-by-word reader and after a run of the block reader.
+// does not count as ended: the lines and the longest line are those before
+// it, in the word-by-word reader and after a run of the block reader.
 TEST(Bitgraph2pbm, LineFeedBeforeAnEarlyTerminator) {
   const struct {
     std::string stream;
     long long offset;
-    long long line_feeds;
+    long long lines;
     long long longest;
   } cases[] = {
-      {"\33P:3;32;1s\n0\n\33\\\n", 12, 0, 1},
-      {"\33P:3;48;1s\n0\n0\n\33\\\n", 14, 1, 1},
-      {"\33P:3;1600;1s\n" + std::string(50, '0') + "\n\33\\\n", 63, 0, 50},
+      {"\33P:3;32;1s\n0\n\33\\\n", 12, 1, 1},
+      {"\33P:3;48;1s\n0\n0\n\33\\\n", 14, 2, 1},
+      {"\33P:3;1600;1s\n" + std::string(50, '0') + "\n\33\\\n", 63, 1, 50},
   };
   static bg_reader reader;
   for (const auto &c : cases) {
@@ -209,8 +209,9 @@ TEST(Bitgraph2pbm, LineFeedBeforeAnEarlyTerminator) {
     std::fclose(in);
     EXPECT_EQ(failure.error, bg_error::stray_line_feed) << c.stream;
     EXPECT_EQ(failure.offset, c.offset) << c.stream;
-    EXPECT_EQ(reader.line_feeds, c.line_feeds) << c.stream;
-    EXPECT_EQ(bg_longest_line(&reader, &failure), c.longest) << c.stream;
+    bg_lines lines = bg_data_lines(&reader, &failure);
+    EXPECT_EQ(lines.lines, c.lines) << c.stream;
+    EXPECT_EQ(lines.longest, c.longest) << c.stream;
   }
 }
 
@@ -284,7 +285,7 @@ TEST(Bitgraph2pbm, BlockReaderEqualsWordByWord) {
       stream[at] = "\n\x1B@A0 !`\x7F\x80\x01"[random() % 11];
     }
     auto read_all = [&](bool blocks, std::vector<std::uint16_t> *words, bg_failure *f,
-                        long long *line_feeds, long long *longest) {
+                        long long *line_count, long long *longest) {
       std::FILE *in = open_bytes(stream);
       bg_open(&reader, in);
       reader.count_lines = true;
@@ -307,8 +308,9 @@ TEST(Bitgraph2pbm, BlockReaderEqualsWordByWord) {
       if (ok)
         ok = bg_read_terminator(&reader, f);
       std::fclose(in);
-      *line_feeds = reader.line_feeds;
-      *longest = bg_longest_line(&reader, ok ? nullptr : f);
+      bg_lines lines = bg_data_lines(&reader, ok ? nullptr : f);
+      *line_count = lines.lines;
+      *longest = lines.longest;
       return ok;
     };
     std::vector<std::uint16_t> by_block, by_word;
