@@ -20,23 +20,32 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(Bitgraph2pbm, RoundTripsInProcess) {
+// Round trips through the converter and the decoder: every width up to 150
+// with a few rows, then six images up to 700 x 90, each given raw (padding
+// bits set) and plain, with and without arguments. The plain output goes
+// back into the converter unchanged.
+TEST(Bitgraph2pbm, RoundTrips) {
   std::mt19937 random(21);
   const std::vector<std::vector<std::string>> arg_sets = {
-      {}, {"9"}, {"-3", "4"}, {"1", "2", "3"}, {"1", "2", "3", "4"}};
-  for (int cols = 0; cols <= 150; ++cols) {
-    int rows = static_cast<int>(random() % 12);
+      {}, {"9"}, {"-3", "4"}, {"1", "2", "3"}, {"1", "2", "3", "4"}, {"5", "-1", "2"}};
+  for (int trial = 0; trial <= 156; ++trial) {
+    const bool large = trial > 150;
+    int cols = large ? 1 + static_cast<int>(random() % 700) : trial;
+    int rows = static_cast<int>(large ? 1 + random() % 90 : random() % 12);
     test_image image =
         random_image(random, cols, rows, std::vector<int>{0, 5, 50, 100}[random() % 4]);
-    const auto &args = arg_sets[static_cast<std::size_t>(cols) % arg_sets.size()];
+    const auto &args = arg_sets[static_cast<std::size_t>(trial) % arg_sets.size()];
+    const std::string what = std::to_string(cols) + " x " + std::to_string(rows);
     program_run stream = convert_in_process(raw_pbm(image, true), args);
-    ASSERT_EQ(stream.status, 0);
+    ASSERT_EQ(stream.status, 0) << what;
+    EXPECT_EQ(convert_in_process(plain_pbm(image, 1), args).out, stream.out) << what;
     decoding raw = decode_in_process(stream.out, decode_output::raw);
-    ASSERT_TRUE(raw.ok) << "cols " << cols;
-    EXPECT_EQ(raw.out, raw_pbm(image, false)) << "cols " << cols;
+    ASSERT_TRUE(raw.ok) << what;
+    EXPECT_EQ(raw.out, raw_pbm(image, false)) << what;
     decoding plain = decode_in_process(stream.out, decode_output::plain);
-    ASSERT_TRUE(plain.ok);
-    EXPECT_EQ(plain.out, decoder_plain_pbm(image)) << "cols " << cols;
+    ASSERT_TRUE(plain.ok) << what;
+    EXPECT_EQ(plain.out, decoder_plain_pbm(image)) << what;
+    EXPECT_EQ(convert_in_process(plain.out, args).out, stream.out) << what;
   }
 }
 
