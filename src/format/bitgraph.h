@@ -47,12 +47,6 @@ constexpr long long words_per_row(int cols) {
 constexpr unsigned sextet_base = 0x40;     // high and middle characters
 constexpr unsigned positive_offset = 0x30; // last character, word 0..0x7FFF
 constexpr unsigned negative_offset = 0x20; // last character, word 0x8000..0xFFFF
-constexpr int high_shift = 10;
-constexpr int middle_shift = 4;
-constexpr unsigned middle_mask = 0x3F;
-constexpr unsigned low_mask = 0x0F;
-constexpr unsigned two_char_min = 0x10;    // smallest magnitude with a middle character
-constexpr unsigned three_char_min = 0x400; // smallest magnitude with a high character
 
 constexpr unsigned char first_data_char = 0x20;
 constexpr unsigned char last_data_char = 0x7F;
@@ -75,10 +69,10 @@ constexpr std::uint32_t word_characters(unsigned word) {
   word &= 0xFFFF;
   unsigned negative = word >> 15;
   unsigned magnitude = negative ? 0x10000 - word : word;
-  unsigned high = sextet_base + (magnitude >> high_shift);
-  unsigned middle = sextet_base + ((magnitude >> middle_shift) & middle_mask);
-  unsigned last = (negative ? negative_offset : positive_offset) + (magnitude & low_mask);
-  unsigned count = 1 + (magnitude >= two_char_min) + (magnitude >= three_char_min);
+  unsigned high = sextet_base + (magnitude >> 10);
+  unsigned middle = sextet_base + ((magnitude >> 4) & 63);
+  unsigned last = (negative ? negative_offset : positive_offset) + (magnitude & 15);
+  unsigned count = 1 + (magnitude >= 0x10) + (magnitude >= 0x400);
   std::uint32_t all_three = high | middle << 8 | last << 16;
   return all_three >> (8 * (3 - count)) | count << 24;
 }
@@ -103,15 +97,14 @@ constexpr unsigned sextet_value(unsigned c) {
   return c - sextet_base;
 }
 constexpr unsigned last_char_value(unsigned c) {
-  return c & low_mask;
+  return c & 15;
 }
 constexpr int most_sextet_chars = 2;
 
 // The word that sextets (the sextet characters' value, most significant
 // first) and a last character stand for, or -1 when it is out of range.
 constexpr long word_from_characters(unsigned sextets, int last) {
-  unsigned magnitude =
-      sextets << middle_shift | last_char_value(static_cast<unsigned>(last));
+  unsigned magnitude = sextets << 4 | last_char_value(static_cast<unsigned>(last));
   if (!is_negative_last_char(last))
     return magnitude <= max_positive_magnitude ? static_cast<long>(magnitude) : -1;
   if (magnitude == 0 || magnitude > max_negative_magnitude)
