@@ -62,9 +62,9 @@ read_result read_image(const std::string &bytes) {
   return read_from(open_file_of(bytes));
 }
 
-std::vector<unsigned char> px(const std::string &digits) {
+std::vector<unsigned char> px(const std::string &pixels) {
   std::vector<unsigned char> out;
-  for (char c : digits)
+  for (char c : pixels)
     out.push_back(static_cast<unsigned char>(c - '0'));
   return out;
 }
@@ -96,7 +96,7 @@ TEST(PbmRead, AcceptedForms) {
       {"raw zero width", "P4 0 3\n"s, 0, 3, pbm_raw_format, ""},
       {"plain", "P1\n3 2\n1 0 1\n0 1 0\n"s, 3, 2, pbm_plain_format, "101010"},
       {"plain without separators", "P1 3 2 101010"s, 3, 2, pbm_plain_format, "101010"},
-      {"plain comments between digits", "P1 # x\n3 #y\n2 1#1111\n01\n#\n0 1 0"s, 3, 2,
+      {"plain comments between pixels", "P1 # x\n3 #y\n2 1#1111\n01\n#\n0 1 0"s, 3, 2,
        pbm_plain_format, "101010"},
       {"plain all white space kinds", "P1\t2\v2\f\r1\n\t0\v1\f1"s, 2, 2, pbm_plain_format,
        "1011"},
