@@ -24,13 +24,15 @@ struct pbm_refusal {
   const char *fixture = nullptr; // the input is this file of tests/fixtures
 };
 
+namespace refusal_table {
+
+using namespace std::string_literals;
+
 inline std::string turn_into_pbm(const char *format) {
   return std::string("not a PBM image but ") + format +
          ": turn it into PBM first (see \"From a photo to the screen\" in "
          "pbm2bitgraph(1))";
 }
-
-using namespace std::string_literals;
 
 inline const std::string not_pbm = "not a PBM image: it must start with P1 or P4";
 inline const std::string bad_width = "header: bad width: expected decimal digits, found ";
@@ -136,5 +138,9 @@ inline const pbm_refusal pbm_refusals[] = {
     {"plain stray in a long run", "P1 40 1\n1111111111111111111101111111111111111x11"s,
      pbm_error::bad_raster_byte, 'x', 1, "row 1 of 1: 'x'" + not_a_pixel},
 };
+
+} // namespace refusal_table
+
+using refusal_table::pbm_refusals;
 
 #endif
