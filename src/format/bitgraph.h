@@ -90,22 +90,16 @@ constexpr bool is_sextet_char(int c) {
 constexpr bool is_last_char(int c) {
   return c >= first_data_char && c < static_cast<int>(sextet_base);
 }
-constexpr bool is_negative_last_char(int c) {
-  return c < static_cast<int>(positive_offset);
-}
 constexpr unsigned sextet_value(unsigned c) {
   return c - sextet_base;
-}
-constexpr unsigned last_char_value(unsigned c) {
-  return c & 15;
 }
 constexpr int most_sextet_chars = 2;
 
 // The word that sextets (the sextet characters' value, most significant
 // first) and a last character stand for, or -1 when it is out of range.
 constexpr long word_from_characters(unsigned sextets, int last) {
-  unsigned magnitude = sextets << 4 | last_char_value(static_cast<unsigned>(last));
-  if (!is_negative_last_char(last))
+  unsigned magnitude = sextets << 4 | (static_cast<unsigned>(last) & 15);
+  if (last >= static_cast<int>(positive_offset))
     return magnitude <= max_positive_magnitude ? static_cast<long>(magnitude) : -1;
   if (magnitude == 0 || magnitude > max_negative_magnitude)
     return -1;
