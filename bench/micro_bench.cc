@@ -1,7 +1,7 @@
 // Micro-benchmarks of the per-row and per-word work.
 #include "bitgraph/decode.h"
 #include "bitgraph/row_encode.h"
-#include "bitgraph/word_batch.h"
+#include "bitgraph/word_encoder.h"
 #include "kernels/kernels.h"
 #include "pbm/pbm_read.h"
 
@@ -106,12 +106,10 @@ void words_by_characters(benchmark::State &state) {
     return;
   }
   std::vector<unsigned char> chars(3 * words.size() + encode_slack + line_copy);
-  column_count = 0;
+  int column = 0;
   for (auto _ : state) {
     std::size_t length = encode_words(*k, words.data(), words.size(), chars.data());
-    out_cursor cursor = begin_words();
-    put_chars_wrapped(cursor, chars.data(), length);
-    end_words(cursor);
+    column = put_chars_wrapped(chars.data(), length, column);
     out_discard();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(words.size()));
@@ -168,9 +166,9 @@ BENCHMARK(digit_rows)->ArgName("path")->DenseRange(0, 3);
 void put_noise_row(benchmark::State &state) {
   const int cols = 20000;
   auto row = noise_row(cols);
-  column_count = 0;
+  int column = 0;
   for (auto _ : state) {
-    put_row(row.data(), cols);
+    column = put_row(row.data(), cols, column);
     out_discard();
   }
   state.SetItemsProcessed(state.iterations() * cols);
@@ -180,9 +178,9 @@ BENCHMARK(put_noise_row);
 void put_sparse_row(benchmark::State &state) {
   const int cols = 20000;
   auto row = sparse_row(cols);
-  column_count = 0;
+  int column = 0;
   for (auto _ : state) {
-    put_row(row.data(), cols);
+    column = put_row(row.data(), cols, column);
     out_discard();
   }
   state.SetItemsProcessed(state.iterations() * cols);
@@ -192,9 +190,9 @@ BENCHMARK(put_sparse_row);
 void put_white_row(benchmark::State &state) {
   const int cols = 20000;
   std::vector<unsigned char> row(cols, 0);
-  column_count = 0;
+  int column = 0;
   for (auto _ : state) {
-    put_row(row.data(), cols);
+    column = put_row(row.data(), cols, column);
     out_discard();
   }
   state.SetItemsProcessed(state.iterations() * cols);

@@ -29,7 +29,7 @@ std::string reference_stream(const test_image &image,
 std::string raw_pbm(const test_image &image, bool set_padding = false);
 
 // Plain PBM in one of several layouts:
-//   0 digits only, 70 to a line      1 digits separated by spaces
+//   0 plain pixels only, 70 a line   1 plain pixels separated by spaces
 //   2 no separator at all            3 comments and odd white space everywhere
 std::string plain_pbm(const test_image &image, int layout);
 

@@ -6,9 +6,9 @@
 // with or without a sanitizer. Sizes 0 to 300 cover every kernel's blocks
 // and tails at every length.
 #include "available_paths.h"
-#include "format/bitgraph.h"
 #include "guarded_buffer.h"
 #include "kernels/kernels.h"
+#include "reference.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +31,11 @@ guarded_buffer guarded_copy(const void *bytes, std::size_t size, guard_side side
   return buffer;
 }
 
-// The characters of words, as the format has them.
+// The characters of words, by the reference.
 std::string characters_of(const std::uint16_t *words, std::size_t n) {
   std::string chars;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::uint32_t c = bitgraph::word_characters(words[i]);
-    for (unsigned j = 0; j < c >> 24; ++j)
-      chars += static_cast<char>(c >> (8 * j));
-  }
+  for (std::size_t i = 0; i < n; ++i)
+    chars += reference_word(words[i]);
   return chars;
 }
 
@@ -136,9 +133,7 @@ TEST(KernelEdges, EncodedWordsStayWithinTheSlack) {
 std::string stream_with_two_before(std::mt19937 &random, std::size_t size) {
   std::string text = "\x3F\x3F";
   while (text.size() < 2 + size) {
-    std::uint32_t c = bitgraph::word_characters(random() & (0xFFFFu >> (random() % 17)));
-    for (unsigned j = 0; j < c >> 24; ++j)
-      text += static_cast<char>(c >> (8 * j));
+    text += reference_word(random() & (0xFFFFu >> (random() % 17)));
     if (random() % 10 == 0)
       text += '\n';
   }

@@ -2,8 +2,8 @@
 // against the portable one or the format; paths that are missing here are
 // skipped.
 #include "available_paths.h"
-#include "format/bitgraph.h"
 #include "kernels/kernels.h"
+#include "reference.h"
 
 #include <gtest/gtest.h>
 
@@ -114,9 +114,7 @@ TEST(Kernels, EncodedWordsAreTheFormatsCharacters) {
   std::string expected;
   for (unsigned w = 0; w < 65536; ++w) {
     words[w] = static_cast<std::uint16_t>(w);
-    std::uint32_t c = bitgraph::word_characters(w);
-    for (unsigned i = 0; i < c >> 24; ++i)
-      expected += static_cast<char>(c >> (8 * i));
+    expected += reference_word(w);
   }
   for (const kernel_table *k : available_paths()) {
     std::vector<unsigned char> chars(3 * words.size() + encode_slack);
@@ -133,9 +131,7 @@ TEST(Kernels, EncodedWordsAreTheFormatsCharacters) {
       w = static_cast<std::uint16_t>(random() & (0xFFFFu >> (random() % 17)));
       if (random() % 2 == 0)
         w = static_cast<std::uint16_t>(-w);
-      std::uint32_t c = bitgraph::word_characters(w);
-      for (unsigned i = 0; i < c >> 24; ++i)
-        some_expected += static_cast<char>(c >> (8 * i));
+      some_expected += reference_word(w);
     }
     for (const kernel_table *k : available_paths()) {
       std::vector<unsigned char> chars(some_expected.size() + 2 * encode_slack, 0xEE);
@@ -149,15 +145,6 @@ TEST(Kernels, EncodedWordsAreTheFormatsCharacters) {
   }
 }
 
-// The characters of a word, as the format has them.
-std::string characters_of(unsigned word) {
-  std::string chars;
-  std::uint32_t c = bitgraph::word_characters(word);
-  for (unsigned i = 0; i < c >> 24; ++i)
-    chars += static_cast<char>(c >> (8 * i));
-  return chars;
-}
-
 // Every word, decoded by every path from a stream of it, repeated past a
 // few one-character words so that its characters fall at every place in a
 // block.
@@ -167,7 +154,7 @@ TEST(Kernels, EveryWordDecodesOnEveryPath) {
     std::vector<std::uint16_t> expected(w % 3, 0);
     text += std::string(w % 3, '0');
     while (text.size() < 2 + 130) {
-      text += characters_of(w);
+      text += reference_word(w);
       expected.push_back(static_cast<std::uint16_t>(w));
     }
     auto p = reinterpret_cast<const unsigned char *>(text.data()) + 2;
@@ -229,7 +216,7 @@ TEST(Kernels, DecodedWordsArePrefixesOfTheStream) {
       }
       unsigned w = random() % 10 == 0 ? edge_words[random() % std::size(edge_words)]
                                       : random() & (0xFFFFu >> (random() % 17));
-      text += characters_of(w);
+      text += reference_word(w);
       expected.push_back(static_cast<std::uint16_t>(w));
       ends.push_back(text.size() - 2);
       if (random() % 20 == 0) {

@@ -1,7 +1,7 @@
 #include "available_paths.h"
 #include "bitgraph/row_encode.h"
-#include "bitgraph/word_batch.h"
 #include "kernels/kernels.h"
+#include "run/streams.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +75,8 @@ TEST(RowPack, RowsGiveWholeWordsThenAPartialOne) {
     std::vector<unsigned char> row(static_cast<std::size_t>(c.cols > 0 ? c.cols : 1),
                                    c.fill);
     out_discard();
-    column_count = 0;
-    put_row(row.data(), c.cols);
+    EXPECT_EQ(put_row(row.data(), c.cols, 0), static_cast<int>(c.bytes.size()))
+        << "cols " << c.cols;
     EXPECT_EQ(std::string(reinterpret_cast<char *>(out_buffer), out_pending()), c.bytes)
         << "cols " << c.cols;
   }

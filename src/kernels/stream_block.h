@@ -40,7 +40,7 @@ inline void add_path_blocks(decode_progress *progress, const unsigned char *p,
   std::size_t end = at + static_cast<std::size_t>(63 - std::countl_zero(ends));
   int digits = 0;
   while (digits < 2 && end > static_cast<std::size_t>(digits) &&
-         bitgraph::is_digit_char(p[end - static_cast<std::size_t>(digits) - 1]))
+         bitgraph::is_sextet_char(p[end - static_cast<std::size_t>(digits) - 1]))
     ++digits;
   progress->bytes += end + 1;
   progress->words += words;

@@ -6,7 +6,6 @@
 
 #include "bitgraph/frame.h"
 #include "bitgraph/row_encode.h"
-#include "bitgraph/word_encoder.h"
 #include "pbm/pbm.h"
 #include "programs/advice.h"
 #include "programs/command_line.h"
@@ -50,7 +49,6 @@ void run_pbm2bitgraph(int argc, char *argv[], std::FILE *image) {
   if (line.has_lead_in)
     put_lead_in(line.lead_in[0], line.lead_in[1]);
 
-  column_count = 0;
   int cols = 0;
   int rows = 0;
   int format = 0;
@@ -66,9 +64,10 @@ void run_pbm2bitgraph(int argc, char *argv[], std::FILE *image) {
   // Rows of a zero-width image hold no pixel to read or encode: however many
   // the header counts, the terminator follows the header at once.
   unsigned char *row = pm_allocrow(cols, 1);
+  int column = 0; // data characters on the current line
   for (int r = 0; cols > 0 && r < rows; ++r) {
     pbm_readpbmrow(image, row, cols, format);
-    put_row(row, cols);
+    column = put_row(row, cols, column);
   }
 
   out_close_string();
