@@ -52,7 +52,7 @@ TEST(KernelEdges, PackAndUnpackTouchOnlyTheirBytes) {
       for (guard_side side : both_sides) {
         guarded_buffer from = guarded_copy(packed.data(), n, side);
         guarded_buffer pixels = guarded_alloc(8 * n, side);
-        unpack_bits(*k, from.data, n, pixels.data);
+        k->unpack_bits(from.data, n, pixels.data);
         for (std::size_t i = 0; i < 8 * n; ++i)
           ASSERT_EQ(pixels.data[i], (packed[i / 8] >> (7 - i % 8)) & 1) << k->name;
 
@@ -61,7 +61,7 @@ TEST(KernelEdges, PackAndUnpackTouchOnlyTheirBytes) {
         guarded_buffer in = guarded_copy(pixels.data, 16 * word_count, side);
         guarded_buffer words = guarded_alloc(2 * word_count, side);
         auto packed_words = reinterpret_cast<std::uint16_t *>(words.data);
-        pack_words(*k, in.data, word_count, packed_words);
+        k->pack_words(in.data, word_count, packed_words);
         for (std::size_t i = 0; i < word_count; ++i)
           ASSERT_EQ(packed_words[i], packed[2 * i] << 8 | packed[2 * i + 1]) << k->name;
         guarded_free(from);
@@ -84,20 +84,18 @@ TEST(KernelEdges, UnpackDigitsTouchesOnlyItsBytes) {
       for (guard_side side : both_sides) {
         guarded_buffer from = guarded_copy(chars.data(), n, side);
         guarded_buffer to = guarded_alloc(n, side);
-        // Whole blocks only: the rest of the row is the reader's.
         std::size_t pixels = 0;
-        std::size_t done = unpack_digits(*k, from.data, n, to.data, &pixels);
-        ASSERT_LE(done, n) << k->name;
-        ASSERT_LT(n - done, 16u) << k->name;
+        std::size_t done = k->unpack_digits(from.data, n, to.data, &pixels);
+        ASSERT_EQ(done, n) << k->name;
         // Into room for exactly the bytes consumed.
         guarded_buffer exact = guarded_alloc(done, side);
         std::size_t exact_pixels = 0;
-        ASSERT_EQ(unpack_digits(*k, from.data, n, exact.data, &exact_pixels), done)
+        ASSERT_EQ(k->unpack_digits(from.data, n, exact.data, &exact_pixels), done)
             << k->name;
         guarded_free(exact);
         // In place, last: it overwrites the characters.
         std::size_t same_pixels = 0;
-        ASSERT_EQ(unpack_digits(*k, from.data, n, from.data, &same_pixels), done)
+        ASSERT_EQ(k->unpack_digits(from.data, n, from.data, &same_pixels), done)
             << k->name;
         ASSERT_EQ(same_pixels, pixels) << k->name;
         guarded_free(from);
@@ -120,8 +118,8 @@ TEST(KernelEdges, EncodedWordsStayWithinTheSlack) {
       for (guard_side side : both_sides) {
         guarded_buffer in = guarded_copy(words.data(), 2 * n, side);
         guarded_buffer chars = guarded_alloc(expected.size() + encode_slack, side);
-        std::size_t length = encode_words(
-            *k, reinterpret_cast<const std::uint16_t *>(in.data), n, chars.data);
+        std::size_t length = k->encode_words(
+            reinterpret_cast<const std::uint16_t *>(in.data), n, chars.data);
         ASSERT_EQ(std::string(reinterpret_cast<char *>(chars.data), length), expected)
             << k->name << " n " << n;
         guarded_free(in);

@@ -28,7 +28,7 @@ TEST(Kernels, UnpackedBitsEqualThePortable) {
       expected[i] = (packed[i / 8] >> (7 - i % 8)) & 1;
     for (const kernel_table *k : available_paths()) {
       std::vector<unsigned char> pixels(8 * n + 1, 0xEE);
-      unpack_bits(*k, packed.data(), n, pixels.data());
+      k->unpack_bits(packed.data(), n, pixels.data());
       EXPECT_EQ(pixels[8 * n], 0xEE) << k->name << " wrote past the end";
       pixels.pop_back();
       EXPECT_EQ(pixels, expected) << k->name << " n " << n;
@@ -37,9 +37,9 @@ TEST(Kernels, UnpackedBitsEqualThePortable) {
 }
 
 // Digits with white space in between, as plain rasters are: every path
-// drops the white space and stops within the last portable block (16 bytes)
-// before the first other byte, in place as well as into another buffer.
-TEST(Kernels, UnpackDigitsDropsWhiteSpaceAndStopAtTheBlockOfTheFirstOtherByte) {
+// drops the white space and stops at the first other byte, in place as well
+// as into another buffer.
+TEST(Kernels, UnpackDigitsDropsWhiteSpaceAndStopsAtTheFirstOtherByte) {
   std::mt19937 random(5);
   for (int trial = 0; trial < 600; ++trial) {
     std::string chars(static_cast<std::size_t>(random() % 300), '0');
@@ -56,9 +56,8 @@ TEST(Kernels, UnpackDigitsDropsWhiteSpaceAndStopAtTheBlockOfTheFirstOtherByte) {
       std::vector<unsigned char> to(chars.size() + 1, 0xEE);
       auto from = reinterpret_cast<const unsigned char *>(chars.data());
       std::size_t pixels = 0;
-      std::size_t done = unpack_digits(*k, from, chars.size(), to.data(), &pixels);
-      ASSERT_LE(done, other) << k->name;
-      ASSERT_LT(other - done, 16u) << k->name;
+      std::size_t done = k->unpack_digits(from, chars.size(), to.data(), &pixels);
+      ASSERT_EQ(done, other) << k->name;
       std::string expected;
       for (std::size_t i = 0; i < done; ++i)
         if (chars[i] == '0' || chars[i] == '1')
@@ -69,7 +68,7 @@ TEST(Kernels, UnpackDigitsDropsWhiteSpaceAndStopAtTheBlockOfTheFirstOtherByte) {
 
       std::vector<unsigned char> same(chars.begin(), chars.end());
       std::size_t same_pixels = 0;
-      ASSERT_EQ(unpack_digits(*k, same.data(), same.size(), same.data(), &same_pixels),
+      ASSERT_EQ(k->unpack_digits(same.data(), same.size(), same.data(), &same_pixels),
                 done)
           << k->name;
       ASSERT_EQ(std::string(same.begin(), same.begin() + static_cast<long>(same_pixels)),
@@ -92,13 +91,12 @@ TEST(Kernels, UnpackDigitsTakesOnlyDigitsAndWhiteSpace) {
         std::vector<unsigned char> to(chars.size(), 0xEE);
         std::size_t pixels = 0;
         std::size_t done =
-            unpack_digits(*k, chars.data(), chars.size(), to.data(), &pixels);
+            k->unpack_digits(chars.data(), chars.size(), to.data(), &pixels);
         if (digit || space) {
           ASSERT_EQ(done, chars.size()) << k->name << " byte " << b;
           ASSERT_EQ(pixels, space ? chars.size() - 1 : chars.size()) << k->name;
         } else {
-          ASSERT_LE(done, at) << k->name << " byte " << b;
-          ASSERT_LT(at - done, 16u) << k->name << " byte " << b;
+          ASSERT_EQ(done, at) << k->name << " byte " << b;
         }
       }
     }
@@ -120,7 +118,7 @@ TEST(Kernels, EncodedWordsAreTheFormatsCharacters) {
   }
   for (const kernel_table *k : available_paths()) {
     std::vector<unsigned char> chars(3 * words.size() + encode_slack);
-    std::size_t length = encode_words(*k, words.data(), words.size(), chars.data());
+    std::size_t length = k->encode_words(words.data(), words.size(), chars.data());
     ASSERT_EQ(std::string(chars.begin(), chars.begin() + static_cast<long>(length)),
               expected)
         << k->name;
@@ -139,7 +137,7 @@ TEST(Kernels, EncodedWordsAreTheFormatsCharacters) {
     }
     for (const kernel_table *k : available_paths()) {
       std::vector<unsigned char> chars(some_expected.size() + 2 * encode_slack, 0xEE);
-      std::size_t length = encode_words(*k, some.data(), n, chars.data());
+      std::size_t length = k->encode_words(some.data(), n, chars.data());
       ASSERT_EQ(std::string(chars.begin(), chars.begin() + static_cast<long>(length)),
                 some_expected)
           << k->name << " n " << n;

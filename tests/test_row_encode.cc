@@ -15,7 +15,7 @@ namespace {
 std::vector<std::uint16_t> words_by(const kernel_table &k,
                                     const std::vector<unsigned char> &px) {
   std::vector<std::uint16_t> words(px.size() / 16);
-  pack_words(k, px.data(), words.size(), words.data());
+  k.pack_words(px.data(), words.size(), words.data());
   return words;
 }
 

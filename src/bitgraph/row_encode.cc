@@ -23,8 +23,8 @@ void put_row(const unsigned char *row, int cols) {
   out_cursor cursor = begin_words();
   for (std::size_t done = 0; done < full_words;) {
     std::size_t n = full_words - done < chunk_words ? full_words - done : chunk_words;
-    pack_words(k, row + done * bitgraph::pixels_per_word, n, words);
-    std::size_t length = encode_words(k, words, n, chars);
+    k.pack_words(row + done * bitgraph::pixels_per_word, n, words);
+    std::size_t length = k.encode_words(words, n, chars);
     out_reserve(cursor, length + length / bitgraph::wrap_after + 1 + line_copy);
     put_chars_wrapped(cursor, chars, length);
     done += n;
