@@ -158,11 +158,9 @@ TEST(OutputBuffer, FillsAtEveryOffset) {
 }
 
 // What makes the tests above catch an overrun: the test programs' main has
-// made the page after the buffer's slack unreadable, so a store there ends
-// the process.
+// put the buffer right before an unreadable page, so a store past the slack
+// ends the process.
 TEST(OutputBuffer, AStorePastTheSlackFaults) {
-  if (out_guard_size == 0)
-    GTEST_SKIP() << "the output buffer has no guard page on this system";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   unsigned char *volatile past = out_limit + out_slack;
   EXPECT_DEATH(*past = 1, "");
