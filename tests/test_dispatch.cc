@@ -1,7 +1,7 @@
 // The programs take the widest path that this build and processor have:
 // what kernels() returns when no test has chosen a path, against the path
 // that the processor's features call for, as the kernels' comments list
-// them (src/kernels/x86/cpu.h).
+// them (src/kernels/x86/).
 #include "kernels/kernels.h"
 
 #include <gtest/gtest.h>

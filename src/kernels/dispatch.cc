@@ -16,13 +16,10 @@ const kernel_table *kernels_by(vector_path path) {
     return x86_avx2_kernels();
   case vector_path::avx512:
     return x86_avx512_kernels();
-#else
-  case vector_path::avx2:
-  case vector_path::avx512:
-    return nullptr;
 #endif
+  default:
+    return nullptr;
   }
-  return nullptr;
 }
 
 static const kernel_table *widest_kernels() {

@@ -1,5 +1,4 @@
 // The AVX2 kernels: thirty-two bytes at a time.
-#include "kernels/x86/cpu.h"
 #include "kernels/x86/x86_kernels.h"
 
 #include <immintrin.h>
@@ -418,5 +417,6 @@ static const kernel_table avx2_kernels = {
 };
 
 const kernel_table *x86_avx2_kernels() {
-  return cpu_has_avx2() ? &avx2_kernels : nullptr;
+  bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return has ? &avx2_kernels : nullptr;
 }

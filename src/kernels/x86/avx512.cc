@@ -1,9 +1,9 @@
 // The AVX-512 kernels: sixty-four bytes at a time, with byte masks. They need
-// the F, BW, VL, VBMI and VBMI2 sets (and BMI2 for pdep); see cpu.cc.
+// the F, BW, VL, VBMI and VBMI2 sets (Ice Lake, Zen 4 and later), and BMI2
+// for pdep.
 //
 // (The maskz_ forms with a full mask below stand for the plain ones, which
 // make GCC 12 warn about an uninitialized operand inside the intrinsic.)
-#include "kernels/x86/cpu.h"
 #include "kernels/x86/x86_kernels.h"
 
 #include <immintrin.h>
@@ -268,5 +268,9 @@ static const kernel_table avx512_kernels = {
 };
 
 const kernel_table *x86_avx512_kernels() {
-  return cpu_has_avx512() ? &avx512_kernels : nullptr;
+  bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+             __builtin_cpu_supports("popcnt");
+  return has ? &avx512_kernels : nullptr;
 }

@@ -1,5 +1,7 @@
 // The x86-64 kernel tables, each nullptr when the processor lacks its
-// instruction set, and what their stream decoders share.
+// instruction set, and what their stream decoders share. The release build
+// targets every x86-64; the kernels are compiled for their own instruction
+// sets and taken only when the processor reports them.
 #ifndef KERNELS_X86_X86_KERNELS_H
 #define KERNELS_X86_X86_KERNELS_H
 
@@ -7,6 +9,9 @@
 #include "kernels/kernels.h"
 
 #include <bit>
+
+// Marks a function compiled for one instruction set, e.g. X86_TARGET("avx2").
+#define X86_TARGET(isa) __attribute__((target(isa)))
 
 const kernel_table *x86_avx2_kernels();
 const kernel_table *x86_avx512_kernels();
