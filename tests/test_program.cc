@@ -1,5 +1,6 @@
 // End-to-end runs of the built pbm2bitgraph.
 #include "byte_streams.h"
+#include "conversion_cases.h"
 #include "convert_in_process.h"
 #include "reference.h"
 #include "run_program.h"
@@ -112,22 +113,15 @@ TEST(Program, HelpAndVersion) {
   }
 }
 
+// The random conversions of conversion_cases.h, which the conversion in
+// process gets too (test_fast_paths.cc).
 TEST(Program, RandomImagesEveryFormAndArguments) {
-  std::mt19937 random(5);
-  const std::vector<std::vector<std::string>> arg_sets = {
-      {}, {"9"}, {"3", "4"}, {"-1", "0", "12x"}, {"1", "2", "3", "4"}};
-  for (int trial = 0; trial < 40; ++trial) {
-    int cols = static_cast<int>(random() % 100);
-    int rows = static_cast<int>(random() % 30);
-    test_image image = random_image(random, cols, rows, static_cast<int>(random() % 101));
-    const auto &args = arg_sets[trial % arg_sets.size()];
-    std::string expected = reference_stream(image, args);
-    const std::string inputs[] = {raw_pbm(image, trial % 2 == 1),
-                                  plain_pbm(image, trial % 4)};
-    for (const auto &input : inputs) {
-      program_run run = convert(input, args);
+  for (const conversion_case &c : random_conversions()) {
+    const std::string expected = reference_stream(c.image, c.args);
+    for (const auto &input : c.inputs) {
+      program_run run = convert(input, c.args);
       ASSERT_EQ(run.status, 0) << run.err;
-      ASSERT_EQ(run.out, expected) << "trial " << trial;
+      ASSERT_EQ(run.out, expected) << "cols " << c.image.cols << " rows " << c.image.rows;
     }
   }
 }

@@ -145,7 +145,7 @@ void put_by_line_pass(const std::vector<std::uint16_t> &words) {
 
 void put_by_kernels(const kernel_table &k, const std::vector<std::uint16_t> &words) {
   std::vector<unsigned char> chars(3 * words.size() + encode_slack + line_copy);
-  std::size_t length = encode_words(k, words.data(), words.size(), chars.data());
+  std::size_t length = k.encode_words(words.data(), words.size(), chars.data());
   out_reserve(length + length / bitgraph::wrap_after + 1 + line_copy);
   column_count = put_chars_wrapped(chars.data(), length, column_count);
 }

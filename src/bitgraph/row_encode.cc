@@ -22,8 +22,8 @@ int put_row(const unsigned char *row, int cols, int column) {
       static_cast<std::size_t>(cols) / bitgraph::pixels_per_word;
   for (std::size_t done = 0; done < full_words;) {
     std::size_t n = full_words - done < chunk_words ? full_words - done : chunk_words;
-    pack_words(k, row + done * bitgraph::pixels_per_word, n, words);
-    std::size_t length = encode_words(k, words, n, chars);
+    k.pack_words(row + done * bitgraph::pixels_per_word, n, words);
+    std::size_t length = k.encode_words(words, n, chars);
     out_reserve(length + length / bitgraph::wrap_after + 1 + line_copy);
     column = put_chars_wrapped(chars, length, column);
     done += n;

@@ -158,7 +158,7 @@ static bool read_raw_row(std::FILE *in, unsigned char *row, int cols,
   unsigned char *packed = row + packed_size * 8;
   if (std::fread(packed, 1, packed_size, in) != packed_size)
     return fail_at_end(in, failure, pbm_error::ended_early);
-  unpack_bits(kernels(), packed, packed_size, row);
+  kernels().unpack_bits(packed, packed_size, row);
   // The padding bits of the last byte landed past the width: clear them.
   std::memset(row + cols, 0, packed_size * 8 - static_cast<std::size_t>(cols));
   return true;
@@ -212,22 +212,17 @@ static bool read_plain_row(std::FILE *in, unsigned char *row, int cols,
         from = in_comment ? end : line_end + 1;
         continue;
       }
-      // Plain rasters are mostly plain pixels ('0' and '1') and line breaks,
-      // unpacked a block at a time.
+      // Plain pixels ('0' and '1') and white space, up to a comment or any
+      // other byte.
       std::size_t pixels = 0;
-      std::size_t consumed =
-          unpack_digits(k, from, static_cast<std::size_t>(end - from), to, &pixels);
-      from += consumed;
+      from += k.unpack_digits(from, static_cast<std::size_t>(end - from), to, &pixels);
       to += pixels;
       if (from == end)
         break;
       unsigned char c = *from++;
-      if (c == '0' || c == '1')
-        *to++ = static_cast<unsigned char>(c - '0');
-      else if (c == '#')
-        in_comment = true;
-      else if (!is_pbm_space(c))
+      if (c != '#')
         return fail_with(failure, pbm_error::bad_raster_byte, c);
+      in_comment = true;
     }
     filled = static_cast<std::size_t>(to - row);
   }

@@ -50,26 +50,16 @@ static long write_some(int fd, const void *data, std::size_t size) {
 
 #endif
 
-out_layout out_region;
-unsigned char *out_pos = out_buffer;
+static unsigned char out_bytes[out_capacity + out_slack];
+unsigned char *out_buffer = out_bytes;
+unsigned char *out_pos = out_bytes;
+unsigned char *out_limit = out_bytes + out_capacity;
 
-// AddressSanitizer poisons the bytes after a global, not those inside it:
-// the guard is poisoned here, so that a store past the slack is reported
-// there too.
-#if defined(__SANITIZE_ADDRESS__)
-#define OUT_BUFFER_POISON 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OUT_BUFFER_POISON 1
-#endif
-#endif
-#if defined(OUT_BUFFER_POISON)
-#include <sanitizer/asan_interface.h>
-
-__attribute__((constructor)) static void poison_out_buffer_guard() {
-  ASAN_POISON_MEMORY_REGION(out_region.guard, out_guard_size);
+void out_use_buffer(unsigned char *bytes) {
+  out_buffer = bytes;
+  out_pos = bytes;
+  out_limit = bytes + out_capacity;
 }
-#endif
 
 static int out_fd = 1;
 

@@ -38,26 +38,14 @@ void read_unbuffered(std::FILE *in);
 constexpr std::size_t out_capacity = std::size_t{1} << 16;
 constexpr std::size_t out_slack = 256;
 
-// The buffer lies in a region laid out so that its end, slack included,
-// falls on a page boundary (one for every page size up to out_guard_size;
-// Windows, whose objects align to at most 8 KiB, has 4 KiB pages), and the
-// out_guard_size bytes after it are never touched: test programs make them
-// unreadable, so that a store past the slack faults.
-#if defined(_WIN32)
-constexpr std::size_t out_guard_size = 4096;
-#else
-constexpr std::size_t out_guard_size = std::size_t{1} << 16;
-#endif
-struct out_layout {
-  alignas(out_guard_size) unsigned char before[out_guard_size - out_slack];
-  unsigned char buffer[out_capacity + out_slack];
-  unsigned char guard[out_guard_size];
-};
-extern out_layout out_region;
-
-constexpr unsigned char *out_buffer = out_region.buffer;
+// The buffer: out_capacity bytes, then out_slack more. A test may put it
+// into memory of its own (out_use_buffer), before anything is written.
+extern unsigned char *out_buffer;
 extern unsigned char *out_pos;
-constexpr unsigned char *out_limit = out_buffer + out_capacity;
+extern unsigned char *out_limit; // out_buffer + out_capacity
+
+// For tests: the buffer at bytes (out_capacity + out_slack of them), empty.
+void out_use_buffer(unsigned char *bytes);
 
 // Writes the pending bytes to standard output and empties the buffer. A
 // failed write ends the process, so returning means every byte written so
