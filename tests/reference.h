@@ -20,8 +20,7 @@ test_image random_image(std::mt19937 &random, int cols, int rows, int black_perc
 // The characters of one word, per the word rules, with branches.
 std::string reference_word(unsigned word);
 
-// The whole stream for an image and the arguments after the program name,
-// which the program's command line reads (programs/command_line.h).
+// The whole stream for an image and the arguments after the program name.
 std::string reference_stream(const test_image &image,
                              const std::vector<std::string> &args);
 

@@ -1,5 +1,4 @@
 #include "convert_in_process.h"
-#include "programs/command_line.h"
 #include "run/arguments.h"
 #include "run/message.h"
 
@@ -83,8 +82,8 @@ TEST(CommandLine, CountDecidesWhichArgumentsAreUsed) {
     EXPECT_EQ(run.out, c.head + "0\33\\\n") << c.args.size();
     EXPECT_EQ(run.err, "") << c.args.size();
   }
-  char *only_name[] = {const_cast<char *>("pbm2bitgraph"), nullptr};
-  EXPECT_EQ(read_command_line(0, only_name).header_code, 3);
+  // A caller may start it with no argument at all, not even its name.
+  EXPECT_EQ(convert_words_in_process("P1 1 1 0", {}).out, "\33P:3;1;1s\n0\33\\\n");
 }
 
 // What a hint may show as typed in "program < name": a word that no shell

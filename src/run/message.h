@@ -1,23 +1,12 @@
-// The one way a program of the project tells its user something went wrong:
-// one line "program: message" on standard error, then exit status 1; and how
-// such a line shows a byte of the input or text the user typed.
+// How a run ends (end_run; fail in run/streams.h ends it on an error), and
+// how a message line shows a byte of the input or text the user typed.
 #ifndef RUN_MESSAGE_H
 #define RUN_MESSAGE_H
 
-#include <cstdarg>
 #include <cstddef>
 
 // Each program defines its own name, the prefix of its messages.
 extern const char program_name[];
-
-// Prints the message and ends the run with status 1. Output still pending
-// in the output stream is not sent: see fail() in run/streams.h for that. A
-// terminal whose output processing the program turned off (run/terminal.h)
-// first gets its settings back, so that the message reads as usual.
-[[noreturn]] void exit_with_message(const char *format, ...)
-    __attribute__((format(printf, 1, 2)));
-[[noreturn]] void exit_with_message_v(const char *format, std::va_list args)
-    __attribute__((format(printf, 1, 0)));
 
 // Ends the run with status, after err (the whole text for standard error,
 // or null for none): the process exits, unless a test that runs a program's

@@ -104,7 +104,7 @@ void out_drain() {
     return;
   if (int error = write_all(out_buffer, size)) {
     out_broken = true;
-    exit_with_message("cannot write to standard output: %s", std::strerror(error));
+    fail("cannot write to standard output: %s", std::strerror(error));
   }
 }
 
@@ -155,6 +155,7 @@ void out_close_string() {
 }
 
 void fail(const char *format, ...) {
+  // After a failed write (out_broken) nothing more is written.
   if (closing_size > 0) {
     // Below out_limit the bytes fit without a drain, whose failure would end
     // the run with a message of its own.
@@ -163,7 +164,15 @@ void fail(const char *format, ...) {
     out_write(closing_bytes, closing_size);
   }
   out_drain_quietly();
+  char message[512];
   std::va_list args;
   va_start(args, format);
-  exit_with_message_v(format, args);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  // A terminal on standard output, often standard error's too, shows the
+  // message with its usual settings.
+  restore_output_processing();
+  char line[sizeof message + 64];
+  std::snprintf(line, sizeof line, "%s: %s\n", program_name, message);
+  end_run(1, line);
 }

@@ -6,7 +6,7 @@
 // reaches file descriptor 1 in large write calls. Writers store directly at
 // out_pos; up to out_slack bytes may be stored past out_limit before the next
 // out_make_room, so that a word's characters can be stored as one 4-byte unit.
-// A failed write ends the process with a message (see run/message.h).
+// A failed write ends the run with a message (fail).
 #ifndef RUN_STREAMS_H
 #define RUN_STREAMS_H
 
@@ -88,9 +88,11 @@ inline void out_discard() {
   out_pos = out_buffer;
 }
 
-// Ends the run on an error the user can cause: sends what output is pending
-// (as the C library would at exit), then prints "program: message" on
-// standard error and ends the process with status 1 (run/message.h).
+// Ends the run on an error the user can cause, the one way a program tells
+// its user something went wrong: closes the open string and sends what
+// output is pending (as the C library would at exit), puts a terminal's
+// settings back (run/terminal.h), then prints "program: message" on
+// standard error and ends the run with status 1 (end_run, run/message.h).
 [[noreturn]] void fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // From now on the output is inside a string that closing (at most out_slack
