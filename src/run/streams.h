@@ -1,21 +1,19 @@
 // A program's bytes in and out: the standard streams in byte mode, the byte
 // read, the one buffered output stream, and the end of a run on an error
-// the user can cause (fail), which first sends what the output holds.
+// the user can cause (fail).
 //
 // Every byte a program writes goes through out_buffer, in program order, and
 // reaches file descriptor 1 in large write calls. Writers store directly at
 // out_pos; up to out_slack bytes may be stored past out_limit before the next
 // out_make_room, so that a word's characters can be stored as one 4-byte unit.
-// A failed write ends the run with a message (fail).
 #ifndef RUN_STREAMS_H
 #define RUN_STREAMS_H
 
 #include <cstddef>
 #include <cstdio>
 
-// Puts standard input, output and error in byte mode, so that no line end or
-// end-of-file byte is translated. Each program calls it before anything else.
-// On POSIX systems the streams always are; there it does nothing.
+// Puts the three standard streams in byte mode (Windows: no line end or
+// end-of-file byte translated); each program calls it first.
 void set_binary_mode();
 
 // One byte from a stream that only this thread reads, or EOF.
@@ -27,11 +25,9 @@ inline int read_byte(std::FILE *in) {
 #endif
 }
 
-// Turns stdio's buffer off for a stream on a file descriptor, before it is
-// read, for a reader with a buffer of its own: its large reads then go
-// straight to the descriptor (from a file, one call each; from a pipe, as
-// many as it takes). A stream with no descriptor (in memory) keeps its
-// buffer, which without one glibc would read a byte at a time.
+// Turns stdio's buffer off, before the first read, for a reader with a buffer
+// of its own, whose large reads then go straight to the descriptor. A stream
+// in memory keeps its buffer (without one glibc reads a byte at a time).
 void read_unbuffered(std::FILE *in);
 
 // 64 KiB, what a pipe holds (bench/README.md says why this size).
@@ -47,9 +43,8 @@ extern unsigned char *out_limit; // out_buffer + out_capacity
 // For tests: the buffer at bytes (out_capacity + out_slack of them), empty.
 void out_use_buffer(unsigned char *bytes);
 
-// Writes the pending bytes to standard output and empties the buffer. A
-// failed write ends the process, so returning means every byte written so
-// far reached standard output.
+// Writes the pending bytes and empties the buffer. A failed write ends the
+// run (fail), so returning means every byte so far was written.
 void out_drain();
 
 // For the failure path: drains what it can and ignores any failure.
@@ -95,12 +90,10 @@ inline void out_discard() {
 // standard error and ends the run with status 1 (end_run, run/message.h).
 [[noreturn]] void fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
-// From now on the output is inside a string that closing (at most out_slack
-// bytes, lasting as long as the process) closes, such as a graphics string:
-// fail() writes them before its message, whichever part of the program
-// finds the failure, and on a terminal (run/terminal.h) an ending signal
-// writes them and a stop waits for them. A failed write to the output ends
-// the run without them, and nothing more is written.
+// From now on the output is inside a string, such as a graphics string, that
+// closing (at most out_slack bytes, lasting as long as the process) closes:
+// fail() writes them before its message, and on a terminal (run/terminal.h)
+// an ending signal writes them and a stop waits for them.
 void out_open_string(const char *closing, std::size_t size);
 
 // Writes the closing bytes and drains the output: the string is closed.
