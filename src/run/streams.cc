@@ -23,11 +23,6 @@ void set_binary_mode() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
-void read_unbuffered(std::FILE *in) {
-  if (_fileno(in) >= 0)
-    std::setvbuf(in, nullptr, _IONBF, 0);
-}
-
 // write(2): up to size bytes to a file descriptor; the count written, or -1
 // with errno set.
 static long write_some(int fd, const void *data, std::size_t size) {
@@ -39,16 +34,16 @@ static long write_some(int fd, const void *data, std::size_t size) {
 
 void set_binary_mode() {}
 
-void read_unbuffered(std::FILE *in) {
-  if (fileno(in) >= 0)
-    std::setvbuf(in, nullptr, _IONBF, 0);
-}
-
 static long write_some(int fd, const void *data, std::size_t size) {
   return ::write(fd, data, size);
 }
 
 #endif
+
+void read_unbuffered(std::FILE *in) {
+  if (fileno(in) >= 0)
+    std::setvbuf(in, nullptr, _IONBF, 0);
+}
 
 static unsigned char out_bytes[out_capacity + out_slack];
 unsigned char *out_buffer = out_bytes;

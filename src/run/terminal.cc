@@ -20,10 +20,6 @@ static bool is_terminal(int fd) {
   return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
 }
 
-bool input_is_terminal(std::FILE *input) {
-  return _fileno(input) >= 0 && is_terminal(_fileno(input));
-}
-
 void pass_output_unprocessed(int) {}
 
 bool terminal_string_opened(int, const char *, std::size_t) {
@@ -38,10 +34,6 @@ void restore_output_processing() {}
 
 static bool is_terminal(int fd) {
   return isatty(fd) != 0;
-}
-
-bool input_is_terminal(std::FILE *input) {
-  return fileno(input) >= 0 && is_terminal(fileno(input));
 }
 
 // The output's terminal (-1 for none), the settings to put back, whether
@@ -207,6 +199,10 @@ void restore_output_processing() {
 }
 
 #endif
+
+bool input_is_terminal(std::FILE *input) {
+  return fileno(input) >= 0 && is_terminal(fileno(input));
+}
 
 bool output_is_terminal() {
   return is_terminal(1);
