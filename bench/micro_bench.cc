@@ -1,7 +1,7 @@
 // Micro-benchmarks of the per-row and per-word work.
 #include "bitgraph/decode.h"
 #include "bitgraph/row_encode.h"
-#include "bitgraph/word_batch.h"
+#include "bitgraph/word_encoder.h"
 #include "kernels/kernels.h"
 #include "pbm/pbm_read.h"
 
@@ -60,12 +60,12 @@ void pack_row(benchmark::State &state) {
     return;
   }
   for (auto _ : state) {
-    pack_words(*k, row.data(), words.size(), words.data());
+    k->pack_words(row.data(), words.size(), words.data());
     benchmark::DoNotOptimize(words.data());
   }
   state.SetItemsProcessed(state.iterations() * cols);
 }
-BENCHMARK(pack_row)->ArgName("path")->DenseRange(0, 3);
+BENCHMARK(pack_row)->ArgName("path")->DenseRange(0, 2);
 
 // Unpacking a raw row of 20000 pixels, by each code path.
 void unpack_row(benchmark::State &state) {
@@ -81,12 +81,12 @@ void unpack_row(benchmark::State &state) {
     return;
   }
   for (auto _ : state) {
-    unpack_bits(*k, packed.data(), packed.size(), pixels.data());
+    k->unpack_bits(packed.data(), packed.size(), pixels.data());
     benchmark::DoNotOptimize(pixels.data());
   }
   state.SetItemsProcessed(state.iterations() * cols);
 }
-BENCHMARK(unpack_row)->ArgName("path")->DenseRange(0, 3);
+BENCHMARK(unpack_row)->ArgName("path")->DenseRange(0, 2);
 
 // The words of a row of 20000 pixels (1250 words) to the output, line feeds
 // included: each path's characters and the line pass (encode_words and
@@ -94,7 +94,7 @@ BENCHMARK(unpack_row)->ArgName("path")->DenseRange(0, 3);
 std::vector<std::uint16_t> row_words(int kind) {
   auto row = kind == 0 ? noise_row(20000) : sparse_row(20000);
   std::vector<std::uint16_t> words(20000 / 16);
-  pack_words(portable_kernels, row.data(), words.size(), words.data());
+  portable_kernels.pack_words(row.data(), words.size(), words.data());
   return words;
 }
 
@@ -106,19 +106,17 @@ void words_by_characters(benchmark::State &state) {
     return;
   }
   std::vector<unsigned char> chars(3 * words.size() + encode_slack + line_copy);
-  column_count = 0;
+  int column = 0;
   for (auto _ : state) {
-    std::size_t length = encode_words(*k, words.data(), words.size(), chars.data());
-    out_cursor cursor = begin_words();
-    put_chars_wrapped(cursor, chars.data(), length);
-    end_words(cursor);
+    std::size_t length = k->encode_words(words.data(), words.size(), chars.data());
+    column = put_chars_wrapped(chars.data(), length, column);
     out_discard();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(words.size()));
 }
 BENCHMARK(words_by_characters)
     ->ArgNames({"path", "kind"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
+    ->ArgsProduct({{0, 1, 2}, {0, 1}});
 
 // The characters alone, without the line pass.
 void characters_only(benchmark::State &state) {
@@ -130,14 +128,12 @@ void characters_only(benchmark::State &state) {
   }
   std::vector<unsigned char> chars(3 * words.size() + encode_slack);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(encode_words(*k, words.data(), words.size(), chars.data()));
+    benchmark::DoNotOptimize(k->encode_words(words.data(), words.size(), chars.data()));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(words.size()));
 }
-BENCHMARK(characters_only)
-    ->ArgNames({"path", "kind"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
+BENCHMARK(characters_only)->ArgNames({"path", "kind"})->ArgsProduct({{0, 1, 2}, {0, 1}});
 
 // A plain raster of 70 digits to a line, by each path's digit kernel.
 void digit_rows(benchmark::State &state) {
@@ -157,20 +153,20 @@ void digit_rows(benchmark::State &state) {
   auto from = reinterpret_cast<const unsigned char *>(text.data());
   for (auto _ : state) {
     std::size_t count = 0;
-    benchmark::DoNotOptimize(unpack_digits(*k, from, text.size(), pixels.data(), &count));
+    benchmark::DoNotOptimize(k->unpack_digits(from, text.size(), pixels.data(), &count));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
 }
-BENCHMARK(digit_rows)->ArgName("path")->DenseRange(0, 3);
+BENCHMARK(digit_rows)->ArgName("path")->DenseRange(0, 2);
 
 // Packing and encoding a whole row, as the converter does per row.
 void put_noise_row(benchmark::State &state) {
   const int cols = 20000;
   auto row = noise_row(cols);
-  column_count = 0;
+  int column = 0;
   for (auto _ : state) {
-    put_row(row.data(), cols);
+    column = put_row(row.data(), cols, column);
     out_discard();
   }
   state.SetItemsProcessed(state.iterations() * cols);
@@ -180,9 +176,9 @@ BENCHMARK(put_noise_row);
 void put_sparse_row(benchmark::State &state) {
   const int cols = 20000;
   auto row = sparse_row(cols);
-  column_count = 0;
+  int column = 0;
   for (auto _ : state) {
-    put_row(row.data(), cols);
+    column = put_row(row.data(), cols, column);
     out_discard();
   }
   state.SetItemsProcessed(state.iterations() * cols);
@@ -192,9 +188,9 @@ BENCHMARK(put_sparse_row);
 void put_white_row(benchmark::State &state) {
   const int cols = 20000;
   std::vector<unsigned char> row(cols, 0);
-  column_count = 0;
+  int column = 0;
   for (auto _ : state) {
-    put_row(row.data(), cols);
+    column = put_row(row.data(), cols, column);
     out_discard();
   }
   state.SetItemsProcessed(state.iterations() * cols);
@@ -297,7 +293,7 @@ void read_words(benchmark::State &state) {
 BENCHMARK(read_words)->ArgName("blocks")->DenseRange(0, 1);
 
 // The decoder of each path on the same stream's data (decode_some_words:
-// the path's own kernel, or the block loop with its classes).
+// the path's own kernel).
 void decode_words_by_path(benchmark::State &state) {
   static const std::string stream = noise_stream();
   const kernel_table *k = kernels_by(static_cast<vector_path>(state.range(0)));
@@ -327,7 +323,7 @@ void decode_words_by_path(benchmark::State &state) {
   }
   state.SetItemsProcessed(state.iterations() * 100000);
 }
-BENCHMARK(decode_words_by_path)->ArgName("path")->DenseRange(0, 3);
+BENCHMARK(decode_words_by_path)->ArgName("path")->DenseRange(0, 2);
 
 } // namespace
 

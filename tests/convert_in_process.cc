@@ -55,6 +55,11 @@ program_run convert_in_process(const std::string &input,
                                const std::vector<std::string> &args) {
   std::vector<std::string> words{"pbm2bitgraph"};
   words.insert(words.end(), args.begin(), args.end());
+  return convert_words_in_process(input, words);
+}
+
+program_run convert_words_in_process(const std::string &input,
+                                     std::vector<std::string> words) {
   std::vector<char *> argv = argument_vector(words);
 
   program_run run;

@@ -22,6 +22,11 @@ std::vector<char *> argument_vector(std::vector<std::string> &words);
 program_run convert_in_process(const std::string &input,
                                const std::vector<std::string> &args = {});
 
+// The same with the whole argument vector given, the program's name first
+// or not there at all (argc 0).
+program_run convert_words_in_process(const std::string &input,
+                                     std::vector<std::string> words);
+
 struct decoding {
   bool ok = false;
   std::string out;

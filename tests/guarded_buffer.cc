@@ -2,7 +2,6 @@
 
 #include "run/streams.h"
 
-#include <cstdint>
 #include <cstdlib>
 
 #if defined(_WIN32)
@@ -10,17 +9,6 @@
 #else
 #include <sys/mman.h>
 #include <unistd.h>
-#endif
-
-// Under AddressSanitizer the output buffer's guard is poisoned already (see
-// src/run/streams.cc), and must stay readable: the leak checker reads
-// every global.
-#if defined(__SANITIZE_ADDRESS__)
-#define OUT_BUFFER_POISONED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OUT_BUFFER_POISONED 1
-#endif
 #endif
 
 static std::size_t page_size() {
@@ -86,13 +74,7 @@ void guarded_free(guarded_buffer &buffer) {
 }
 
 void guard_out_buffer() {
-#if !defined(OUT_BUFFER_POISONED)
-  unsigned char *guard = out_limit + out_slack;
-  const std::size_t page = page_size();
-  if (out_guard_size == 0 || page > out_guard_size)
-    return; // no room for a guard here: the tests run without it
-  if (reinterpret_cast<std::uintptr_t>(guard) % page != 0)
-    std::abort(); // the buffer is not laid out as run/streams.h says
-  forbid_page(guard);
-#endif
+  static guarded_buffer buffer =
+      guarded_alloc(out_capacity + out_slack, guard_side::after);
+  out_use_buffer(buffer.data);
 }

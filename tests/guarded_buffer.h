@@ -21,9 +21,8 @@ struct guarded_buffer {
 guarded_buffer guarded_alloc(std::size_t size, guard_side side);
 void guarded_free(guarded_buffer &buffer);
 
-// Makes the page after the output buffer's slack unreadable, where the
-// output stream has one (out_guard_size); the test programs' main calls it
-// before any test.
+// Puts the output buffer right before an unreadable page, so that a store
+// past its slack faults; the test programs' main calls it before any test.
 void guard_out_buffer();
 
 #endif

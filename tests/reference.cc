@@ -1,9 +1,10 @@
 #include "reference.h"
 
 #include "convert_in_process.h"
-#include "programs/command_line.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 test_image random_image(std::mt19937 &random, int cols, int rows, int black_percent) {
   test_image image{cols, rows, {}};
@@ -34,18 +35,17 @@ std::string reference_word(unsigned word) {
 
 std::string reference_stream(const test_image &image,
                              const std::vector<std::string> &args) {
-  // What the arguments say is the program's own reading (tested on its own
-  // in test_command_line.cc); the reference is about what follows from it.
-  std::vector<std::string> words{"pbm2bitgraph"};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char *> argv = argument_vector(words);
-  command_line line = read_command_line(static_cast<int>(words.size()), argv.data());
+  // By the count of arguments: one is the code, two the lead-in, three both;
+  // each is its leading number, within the range of an int.
+  auto number = [&](std::size_t i) {
+    long value = std::strtol(args[i].c_str(), nullptr, 10);
+    return std::to_string(std::clamp(value, long{INT_MIN}, long{INT_MAX}));
+  };
   std::string out;
-  if (line.has_lead_in)
-    out += "\33:" + std::to_string(line.lead_in[0]) + ";" +
-           std::to_string(line.lead_in[1]) + "m";
-  int code = line.header_code;
-  out += "\33P:" + std::to_string(code) + ";" + std::to_string(image.cols) + ";" +
+  if (args.size() == 2 || args.size() == 3)
+    out += "\33:" + number(args.size() - 2) + ";" + number(args.size() - 1) + "m";
+  std::string code = args.size() == 1 || args.size() == 3 ? number(0) : "3";
+  out += "\33P:" + code + ";" + std::to_string(image.cols) + ";" +
          std::to_string(image.rows) + "s\n";
   int column = 0;
   auto put = [&](unsigned word) {

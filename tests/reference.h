@@ -20,8 +20,7 @@ test_image random_image(std::mt19937 &random, int cols, int rows, int black_perc
 // The characters of one word, per the word rules, with branches.
 std::string reference_word(unsigned word);
 
-// The whole stream for an image and the arguments after the program name,
-// which the program's command line reads (programs/command_line.h).
+// The whole stream for an image and the arguments after the program name.
 std::string reference_stream(const test_image &image,
                              const std::vector<std::string> &args);
 
@@ -29,7 +28,7 @@ std::string reference_stream(const test_image &image,
 std::string raw_pbm(const test_image &image, bool set_padding = false);
 
 // Plain PBM in one of several layouts:
-//   0 digits only, 70 to a line      1 digits separated by spaces
+//   0 plain pixels only, 70 a line   1 plain pixels separated by spaces
 //   2 no separator at all            3 comments and odd white space everywhere
 std::string plain_pbm(const test_image &image, int layout);
 

@@ -1,6 +1,6 @@
-// bitgraph2pbm as a program: round trips through pbm2bitgraph, its messages,
-// several streams, --info (--help and --version are in test_program.cc). The
-// decoder's in-process tests that need no POSIX system are in test_decoder.cc.
+// bitgraph2pbm as a program: its messages, several streams, --info (--help
+// and --version are in test_program.cc). The decoder's in-process tests that
+// need no POSIX system, round trips among them, are in test_decoder.cc.
 #include "convert_in_process.h"
 #include "reference.h"
 #include "run/streams.h"
@@ -27,25 +27,6 @@ const std::string decoder = BITGRAPH2PBM_PATH;
 // How every message that refuses a carriage return ends.
 const std::string mend_crlf =
     "; a stream holds no CR, so tr -d '\\r' < damaged.bg > fixed.bg mends it\n";
-
-TEST(Bitgraph2pbm, RoundTripsThroughThePrograms) {
-  std::mt19937 random(22);
-  const std::vector<std::vector<std::string>> arg_sets = {{}, {"5", "-1", "2"}};
-  for (int trial = 0; trial < 6; ++trial) {
-    int cols = 1 + static_cast<int>(random() % 700);
-    test_image image = random_image(random, cols, 1 + static_cast<int>(random() % 90));
-    program_run stream = run_program(encoder, arg_sets[trial % 2], plain_pbm(image, 1));
-    ASSERT_EQ(stream.status, 0);
-    program_run raw = run_program(decoder, {}, stream.out);
-    EXPECT_EQ(raw.status, 0);
-    EXPECT_EQ(raw.err, "");
-    EXPECT_EQ(raw.out, raw_pbm(image, false));
-    program_run plain = run_program(decoder, {"--plain"}, stream.out);
-    EXPECT_EQ(plain.out, decoder_plain_pbm(image));
-    // Plain output goes back into pbm2bitgraph unchanged.
-    EXPECT_EQ(run_program(encoder, arg_sets[trial % 2], plain.out).out, stream.out);
-  }
-}
 
 TEST(Bitgraph2pbm, MessagesOfTheProgram) {
   const struct {

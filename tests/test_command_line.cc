@@ -1,4 +1,4 @@
-#include "programs/command_line.h"
+#include "convert_in_process.h"
 #include "run/arguments.h"
 #include "run/message.h"
 
@@ -53,36 +53,37 @@ TEST(CommandLine, ArgumentsWithoutALeadingNumber) {
     EXPECT_EQ(has_leading_number(c.text), c.number) << '"' << c.text << '"';
 }
 
+// The converter's run on a one-pixel image: the count of the arguments
+// decides which are used, each as its leading number.
 TEST(CommandLine, CountDecidesWhichArgumentsAreUsed) {
   const struct {
-    std::vector<const char *> args;
-    int code;
-    bool lead_in;
-    int a, b;
+    std::vector<std::string> args;
+    std::string head;
   } cases[] = {
-      {{}, 3, false, 0, 0},
-      {{"7"}, 7, false, 0, 0},
-      {{"1", "2"}, 3, true, 1, 2},
-      {{"5", "1", "2"}, 5, true, 1, 2},
-      {{"5", "1", "2", "9"}, 3, false, 0, 0},
-      {{"5", "1", "2", "9", "8"}, 3, false, 0, 0},
-      {{"12abc", "-1", "+2"}, 12, true, -1, 2},
+      {{}, "\33P:3;1;1s\n"},
+      {{"7"}, "\33P:7;1;1s\n"},
+      {{"1", "2"}, "\33:1;2m\33P:3;1;1s\n"},
+      {{"5", "1", "2"}, "\33:1;2m\33P:5;1;1s\n"},
+      {{"5", "1", "2", "9"}, "\33P:3;1;1s\n"},
+      {{"5", "1", "2", "9", "8"}, "\33P:3;1;1s\n"},
+      {{"abc"}, "\33P:0;1;1s\n"},
+      {{"-4"}, "\33P:-4;1;1s\n"},
+      {{"12abc", "-1", "+2"}, "\33:-1;2m\33P:12;1;1s\n"},
+      {{" 8"}, "\33P:8;1;1s\n"},
+      {{""}, "\33P:0;1;1s\n"},
+      {{"99999999999"}, "\33P:2147483647;1;1s\n"},
+      {{"-99999999999", "x", "3"}, "\33:0;3m\33P:-2147483648;1;1s\n"},
+      {{"--helpx", "2"}, "\33:0;2m\33P:3;1;1s\n"}, // only a whole argument asks for help
+      {{"-", "--"}, "\33:0;0m\33P:3;1;1s\n"},
   };
   for (const auto &c : cases) {
-    std::vector<char *> argv{const_cast<char *>("pbm2bitgraph")};
-    for (const char *arg : c.args)
-      argv.push_back(const_cast<char *>(arg));
-    argv.push_back(nullptr);
-    command_line line = read_command_line(static_cast<int>(argv.size()) - 1, argv.data());
-    EXPECT_EQ(line.header_code, c.code);
-    EXPECT_EQ(line.has_lead_in, c.lead_in);
-    if (c.lead_in) {
-      EXPECT_EQ(line.lead_in[0], c.a);
-      EXPECT_EQ(line.lead_in[1], c.b);
-    }
+    program_run run = convert_in_process("P1 1 1 0", c.args);
+    EXPECT_EQ(run.status, 0) << c.args.size();
+    EXPECT_EQ(run.out, c.head + "0\33\\\n") << c.args.size();
+    EXPECT_EQ(run.err, "") << c.args.size();
   }
-  char *only_name[] = {const_cast<char *>("pbm2bitgraph"), nullptr};
-  EXPECT_EQ(read_command_line(0, only_name).header_code, 3);
+  // A caller may start it with no argument at all, not even its name.
+  EXPECT_EQ(convert_words_in_process("P1 1 1 0", {}).out, "\33P:3;1;1s\n0\33\\\n");
 }
 
 // What a hint may show as typed in "program < name": a word that no shell

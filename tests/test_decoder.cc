@@ -20,23 +20,32 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(Bitgraph2pbm, RoundTripsInProcess) {
+// Round trips through the converter and the decoder: every width up to 150
+// with a few rows, then six images up to 700 x 90, each given raw (padding
+// bits set) and plain, with and without arguments. The plain output goes
+// back into the converter unchanged.
+TEST(Bitgraph2pbm, RoundTrips) {
   std::mt19937 random(21);
   const std::vector<std::vector<std::string>> arg_sets = {
-      {}, {"9"}, {"-3", "4"}, {"1", "2", "3"}, {"1", "2", "3", "4"}};
-  for (int cols = 0; cols <= 150; ++cols) {
-    int rows = static_cast<int>(random() % 12);
+      {}, {"9"}, {"-3", "4"}, {"1", "2", "3"}, {"1", "2", "3", "4"}, {"5", "-1", "2"}};
+  for (int trial = 0; trial <= 156; ++trial) {
+    const bool large = trial > 150;
+    int cols = large ? 1 + static_cast<int>(random() % 700) : trial;
+    int rows = static_cast<int>(large ? 1 + random() % 90 : random() % 12);
     test_image image =
         random_image(random, cols, rows, std::vector<int>{0, 5, 50, 100}[random() % 4]);
-    const auto &args = arg_sets[static_cast<std::size_t>(cols) % arg_sets.size()];
+    const auto &args = arg_sets[static_cast<std::size_t>(trial) % arg_sets.size()];
+    const std::string what = std::to_string(cols) + " x " + std::to_string(rows);
     program_run stream = convert_in_process(raw_pbm(image, true), args);
-    ASSERT_EQ(stream.status, 0);
+    ASSERT_EQ(stream.status, 0) << what;
+    EXPECT_EQ(convert_in_process(plain_pbm(image, 1), args).out, stream.out) << what;
     decoding raw = decode_in_process(stream.out, decode_output::raw);
-    ASSERT_TRUE(raw.ok) << "cols " << cols;
-    EXPECT_EQ(raw.out, raw_pbm(image, false)) << "cols " << cols;
+    ASSERT_TRUE(raw.ok) << what;
+    EXPECT_EQ(raw.out, raw_pbm(image, false)) << what;
     decoding plain = decode_in_process(stream.out, decode_output::plain);
-    ASSERT_TRUE(plain.ok);
-    EXPECT_EQ(plain.out, decoder_plain_pbm(image)) << "cols " << cols;
+    ASSERT_TRUE(plain.ok) << what;
+    EXPECT_EQ(plain.out, decoder_plain_pbm(image)) << what;
+    EXPECT_EQ(convert_in_process(plain.out, args).out, stream.out) << what;
   }
 }
 
@@ -72,7 +81,7 @@ TEST(Bitgraph2pbm, StreamsNotWrittenByTheEncoderButWithinTheRules) {
        "P4\n16 1\n\xFF\xFF"s},
       {"line feed between any two words", "\33P:3;16;2s\n0\n!\33\\\n",
        "P4\n16 2\n\0\0\xFF\xFF"s},
-      {"leading zero digit", "\33P:3;16;1s\n@@0\33\\", "P4\n16 1\n\0\0"s},
+      {"leading zero sextet", "\33P:3;16;1s\n@@0\33\\", "P4\n16 1\n\0\0"s},
       {"no line feed after the terminator, then another stream",
        "\33P:0;1;1s\n`@ \33\\\33P:0;1;1s\n0\33\\", "P4\n1 1\n\x80P4\n1 1\n\0"s},
       {"no words needed", "\33P:3;0;5s\n\33\\\n", "P4\n0 5\n"},
@@ -128,22 +137,22 @@ TEST(Bitgraph2pbm, MalformedStreams) {
        bg_error::stray_line_feed, 10},
       {"two line feeds", "\33P:3;32;1s\n0\n\n0\33\\\n", bg_error::stray_line_feed, 13},
       // rows long enough for the vector runs, which must not take the bytes
-      // before the data for a word's end or digits
+      // before the data for a word's end or sextet characters
       {"line feed first in a long row",
        "\33P:3;1600;1s\n\n" + std::string(100, '0') + "\33\\\n",
        bg_error::stray_line_feed, 13},
-      {"three digits first in a long row",
+      {"three sextet characters first in a long row",
        "\33P:3;1600;1s\nAAA" + std::string(100, '0') + "\33\\\n", bg_error::long_word,
        15},
       {"line feed before terminator", "\33P:3;16;1s\n0\n\33\\\n",
        bg_error::stray_line_feed, 12},
       {"line feed before an early terminator", "\33P:3;32;1s\n0\n\33\\\n",
        bg_error::stray_line_feed, 12},
-      {"three digit characters", "\33P:3;16;1s\nAAA0\33\\\n", bg_error::long_word, 13},
+      {"three sextet characters", "\33P:3;16;1s\nAAA0\33\\\n", bg_error::long_word, 13},
       {"positive past 0x7FFF", "\33P:3;16;1s\n`@0\33\\\n", bg_error::word_range, 11},
       {"negative past 0x8000", "\33P:3;16;1s\n`@!\33\\\n", bg_error::word_range, 11},
       {"negative zero", "\33P:3;16;1s\n \33\\\n", bg_error::minus_zero, 11},
-      {"negative zero after zero digits", "\33P:3;32;1s\n0@@ \33\\\n",
+      {"negative zero after zero sextets", "\33P:3;32;1s\n0@@ \33\\\n",
        bg_error::minus_zero, 12},
       {"word cut by terminator", "\33P:3;16;1s\nA\33\\\n", bg_error::cut_word, 12},
       {"word cut by line feed", "\33P:3;32;1s\n0A\n0\33\\\n", bg_error::cut_word, 13},
@@ -196,18 +205,18 @@ TEST(Bitgraph2pbm, HeaderNumbersAtTheirBounds) {
 }
 
 // A line feed just before an early terminator is the error, and its line
-// does not count as ended: the line feeds and the longest line are those
-// before it, in the word-by-word reader and after a run of the block reader.
+// does not count as ended: the lines and the longest line are those before
+// it, in the word-by-word reader and after a run of the block reader.
 TEST(Bitgraph2pbm, LineFeedBeforeAnEarlyTerminator) {
   const struct {
     std::string stream;
     long long offset;
-    long long line_feeds;
+    long long lines;
     long long longest;
   } cases[] = {
-      {"\33P:3;32;1s\n0\n\33\\\n", 12, 0, 1},
-      {"\33P:3;48;1s\n0\n0\n\33\\\n", 14, 1, 1},
-      {"\33P:3;1600;1s\n" + std::string(50, '0') + "\n\33\\\n", 63, 0, 50},
+      {"\33P:3;32;1s\n0\n\33\\\n", 12, 1, 1},
+      {"\33P:3;48;1s\n0\n0\n\33\\\n", 14, 2, 1},
+      {"\33P:3;1600;1s\n" + std::string(50, '0') + "\n\33\\\n", 63, 1, 50},
   };
   static bg_reader reader;
   for (const auto &c : cases) {
@@ -222,8 +231,9 @@ TEST(Bitgraph2pbm, LineFeedBeforeAnEarlyTerminator) {
     std::fclose(in);
     EXPECT_EQ(failure.error, bg_error::stray_line_feed) << c.stream;
     EXPECT_EQ(failure.offset, c.offset) << c.stream;
-    EXPECT_EQ(reader.line_feeds, c.line_feeds) << c.stream;
-    EXPECT_EQ(bg_longest_line(&reader, &failure), c.longest) << c.stream;
+    bg_lines lines = bg_data_lines(&reader, &failure);
+    EXPECT_EQ(lines.lines, c.lines) << c.stream;
+    EXPECT_EQ(lines.longest, c.longest) << c.stream;
   }
 }
 
@@ -297,7 +307,7 @@ TEST(Bitgraph2pbm, BlockReaderEqualsWordByWord) {
       stream[at] = "\n\x1B@A0 !`\x7F\x80\x01"[random() % 11];
     }
     auto read_all = [&](bool blocks, std::vector<std::uint16_t> *words, bg_failure *f,
-                        long long *line_feeds, long long *longest) {
+                        long long *line_count, long long *longest) {
       std::FILE *in = open_bytes(stream);
       bg_open(&reader, in);
       reader.count_lines = true;
@@ -320,8 +330,9 @@ TEST(Bitgraph2pbm, BlockReaderEqualsWordByWord) {
       if (ok)
         ok = bg_read_terminator(&reader, f);
       std::fclose(in);
-      *line_feeds = reader.line_feeds;
-      *longest = bg_longest_line(&reader, ok ? nullptr : f);
+      bg_lines lines = bg_data_lines(&reader, ok ? nullptr : f);
+      *line_count = lines.lines;
+      *longest = lines.longest;
       return ok;
     };
     std::vector<std::uint16_t> by_block, by_word;

@@ -1,16 +1,33 @@
 // The programs take the widest path that this build and processor have:
-// what kernels() returns when no test has chosen a path.
+// what kernels() returns when no test has chosen a path, against the path
+// that the processor's features call for, as the kernels' comments list
+// them (src/kernels/x86/).
 #include "kernels/kernels.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string expected_path() {
+#if defined(HAVE_X86_KERNELS)
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+      __builtin_cpu_supports("popcnt"))
+    return "avx512";
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
+    return "avx2";
+#endif
+  return "portable";
+}
 
 TEST(Dispatch, TheProgramsTakeTheWidestPath) {
   const kernel_table *chosen_by_test = chosen_kernels.exchange(nullptr);
   const kernel_table *taken = &kernels();
   chosen_kernels.store(chosen_by_test);
-  const kernel_table *widest = nullptr;
-  for (vector_path path : all_vector_paths)
-    if (const kernel_table *k = kernels_by(path))
-      widest = k;
-  EXPECT_EQ(taken, widest) << "took " << taken->name << ", not " << widest->name;
+  EXPECT_EQ(taken->name, expected_path());
 }
+
+} // namespace

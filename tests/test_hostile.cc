@@ -7,6 +7,7 @@
 #include "convert_in_process.h"
 #include "fuzz_input.h"
 #include "reference.h"
+#include "refusals.h"
 #include "run/streams.h"
 #include "run_program.h"
 
@@ -32,13 +33,14 @@ const std::string program = PBM2BITGRAPH_PATH;
 const std::string decoder = BITGRAPH2PBM_PATH;
 const std::string fixtures = FIXTURE_DIR;
 
-void expect_one_line_refusal(const std::string &input, const std::string &what) {
+program_run expect_one_line_refusal(const std::string &input, const std::string &what) {
   program_run run = run_program(program, {}, input);
   EXPECT_EQ(run.status, 1) << what;
-  ASSERT_FALSE(run.err.empty()) << what;
+  EXPECT_FALSE(run.err.empty()) << what;
   EXPECT_EQ(run.err.rfind("pbm2bitgraph: ", 0), 0u) << what << ": " << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << what << ": " << run.err;
   EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << what << ": " << run.err;
+  return run;
 }
 
 TEST(Hostile, EveryTruncationOfASmallImage) {
@@ -50,32 +52,17 @@ TEST(Hostile, EveryTruncationOfASmallImage) {
                               "first " + std::to_string(length) + " bytes");
 }
 
-TEST(Hostile, MalformedInputs) {
-  const struct {
-    const char *what;
-    std::string input;
-  } cases[] = {
-      {"width 2^31", "P4 2147483648 1\n\x80"s},
-      {"width 2^32", "P4 4294967296 1\n\x80"s},
-      {"height 2^32", "P1 1 4294967296\n1"s},
-      {"huge digits", "P4 " + std::string(5000, '9') + " 1\n"},
-      {"NUL in the header", "P4 8\0 1\n\x80"s},
-      {"NUL before the magic", "\0P4 8 1\n\x80"s},
-      {"PNG", read_file(fixtures + "/not_pbm_png.pbm")},
-      {"PAM", read_file(fixtures + "/not_pbm_pam.pnm")},
-      {"graymap", "P2\n2 1\n255\n0 255\n"s},
-      {"pixmap", "P6 1 1 255\n\0\0\0"s},
-      {"comment that never ends", "P1\n# this comment has no line feed"s},
-      {"comment swallowing the height", "P4 8 # 1\n"s},
-      {"plain stray character", "P1 3 1\n1 0 y\n"s},
-      {"plain raster of 2s", "P1 3 1\n222\n"s},
-      {"raw height running into data", "P4 8 1\x80"s},
-      {"sign in width", "P1 -3 1\n101\n"s},
-      {"huge raw width with little data", "P4 2147483647 1\n\xFF\xFF"s},
-      {"huge plain width with little data", "P1 2147483647 2\n0101"s},
-  };
-  for (const auto &c : cases)
-    expect_one_line_refusal(c.input, c.what);
+// Every refusal of the PBM reader's table, through the built program: its
+// message, or one line where the message depends on the system.
+TEST(Hostile, PbmRefusals) {
+  for (const pbm_refusal &c : pbm_refusals) {
+    std::string input =
+        c.fixture != nullptr ? read_file(fixtures + "/" + c.fixture) : c.input;
+    program_run run = expect_one_line_refusal(input, c.name);
+    if (!c.message.empty()) {
+      EXPECT_EQ(run.err, "pbm2bitgraph: " + c.message + "\n") << c.name;
+    }
+  }
 }
 
 // A child with its standard input and output on pipes.

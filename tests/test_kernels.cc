@@ -1,15 +1,20 @@
-// Every vector path that this build and processor have, kernel by kernel,
-// against the portable one or the format; paths that are missing here are
-// skipped.
+// Every kernel of every path this build and processor have, against
+// expectations worked out here or by the reference (reference.h), not by
+// the kernels' own code. Where a kernel's bytes matter, they lie right
+// against an unreadable page, after them and before them: each kernel may
+// touch what its contract in kernels.h allows (p[-2] and p[-1] for the
+// decoders, encode_slack bytes past the characters) and not a byte more,
+// so a stray read or store faults at once, with or without a sanitizer.
+// Sizes 0 to 300 cover every kernel's blocks and tails at every length.
 #include "available_paths.h"
-#include "format/bitgraph.h"
+#include "guarded_buffer.h"
 #include "kernels/kernels.h"
+#include "reference.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -17,64 +22,94 @@
 
 namespace {
 
-TEST(Kernels, UnpackedBitsEqualThePortable) {
-  std::mt19937 random(4);
-  for (std::size_t n : {0u, 1u, 2u, 3u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 64u, 100u}) {
-    std::vector<unsigned char> packed(n);
-    for (auto &b : packed)
-      b = static_cast<unsigned char>(random());
-    std::vector<unsigned char> expected(8 * n);
-    for (std::size_t i = 0; i < 8 * n; ++i)
-      expected[i] = (packed[i / 8] >> (7 - i % 8)) & 1;
-    for (const kernel_table *k : available_paths()) {
-      std::vector<unsigned char> pixels(8 * n + 1, 0xEE);
-      unpack_bits(*k, packed.data(), n, pixels.data());
-      EXPECT_EQ(pixels[8 * n], 0xEE) << k->name << " wrote past the end";
-      pixels.pop_back();
-      EXPECT_EQ(pixels, expected) << k->name << " n " << n;
+constexpr std::size_t largest = 300;
+constexpr guard_side both_sides[] = {guard_side::after, guard_side::before};
+
+// A guarded copy of bytes.
+guarded_buffer guarded_copy(const void *bytes, std::size_t size, guard_side side) {
+  guarded_buffer buffer = guarded_alloc(size, side);
+  if (size > 0)
+    std::memcpy(buffer.data, bytes, size);
+  return buffer;
+}
+
+// The characters of words, by the reference.
+std::string characters_of(const std::uint16_t *words, std::size_t n) {
+  std::string chars;
+  for (std::size_t i = 0; i < n; ++i)
+    chars += reference_word(words[i]);
+  return chars;
+}
+
+TEST(Kernels, PackAndUnpackTouchOnlyTheirBytes) {
+  std::mt19937 random(21);
+  for (const kernel_table *k : available_paths()) {
+    for (std::size_t n = 0; n <= largest; ++n) {
+      std::vector<unsigned char> packed(n);
+      for (auto &b : packed)
+        b = static_cast<unsigned char>(random());
+      for (guard_side side : both_sides) {
+        guarded_buffer from = guarded_copy(packed.data(), n, side);
+        guarded_buffer pixels = guarded_alloc(8 * n, side);
+        k->unpack_bits(from.data, n, pixels.data);
+        for (std::size_t i = 0; i < 8 * n; ++i)
+          ASSERT_EQ(pixels.data[i], (packed[i / 8] >> (7 - i % 8)) & 1) << k->name;
+
+        // The pixels as 16 * (n / 2) bytes, packed back into words.
+        const std::size_t word_count = n / 2;
+        guarded_buffer in = guarded_copy(pixels.data, 16 * word_count, side);
+        guarded_buffer words = guarded_alloc(2 * word_count, side);
+        auto packed_words = reinterpret_cast<std::uint16_t *>(words.data);
+        k->pack_words(in.data, word_count, packed_words);
+        for (std::size_t i = 0; i < word_count; ++i)
+          ASSERT_EQ(packed_words[i], packed[2 * i] << 8 | packed[2 * i + 1]) << k->name;
+        guarded_free(from);
+        guarded_free(pixels);
+        guarded_free(in);
+        guarded_free(words);
+      }
     }
   }
 }
 
-// Digits with white space in between, as plain rasters are: every path
-// drops the white space and stops within the last portable block (16 bytes)
-// before the first other byte, in place as well as into another buffer.
-TEST(Kernels, UnpackDigitsDropsWhiteSpaceAndStopAtTheBlockOfTheFirstOtherByte) {
+// Digits with white space in between, as plain rasters are, in every
+// spacing, and in some of them another byte: every path drops the white
+// space and stops at the first other byte, into room for exactly the bytes
+// it consumes as well as in place.
+TEST(Kernels, UnpackDigitsDropsWhiteSpaceAndStopsAtTheFirstOtherByte) {
   std::mt19937 random(5);
-  for (int trial = 0; trial < 600; ++trial) {
-    std::string chars(static_cast<std::size_t>(random() % 300), '0');
-    const int spacing = std::vector<int>{0, 2, 9, 71}[random() % 4];
-    for (auto &c : chars)
-      c = spacing != 0 && random() % spacing == 0
-              ? " \t\n\v\f\r"[random() % 6]
-              : static_cast<char>('0' + (random() & 1));
-    std::size_t other =
-        chars.empty() || random() % 3 == 0 ? chars.size() : random() % chars.size();
-    if (other < chars.size())
-      chars[other] = "x#2/\b\x0E\x1F!\xB0"[random() % 9];
-    for (const kernel_table *k : available_paths()) {
-      std::vector<unsigned char> to(chars.size() + 1, 0xEE);
-      auto from = reinterpret_cast<const unsigned char *>(chars.data());
-      std::size_t pixels = 0;
-      std::size_t done = unpack_digits(*k, from, chars.size(), to.data(), &pixels);
-      ASSERT_LE(done, other) << k->name;
-      ASSERT_LT(other - done, 16u) << k->name;
-      std::string expected;
-      for (std::size_t i = 0; i < done; ++i)
-        if (chars[i] == '0' || chars[i] == '1')
-          expected += static_cast<char>(chars[i] - '0');
-      ASSERT_EQ(std::string(to.begin(), to.begin() + static_cast<long>(pixels)), expected)
-          << k->name;
-      EXPECT_EQ(to[done], 0xEE) << k->name << " wrote past what it consumed";
+  for (const kernel_table *k : available_paths()) {
+    for (std::size_t n = 0; n <= largest; ++n) {
+      for (guard_side side : both_sides) {
+        std::string chars(n, '0');
+        const int spacing = std::vector<int>{0, 2, 5, 9, 71}[random() % 5];
+        for (auto &c : chars)
+          c = spacing != 0 && random() % spacing == 0
+                  ? " \t\n\v\f\r"[random() % 6]
+                  : static_cast<char>('0' + (random() & 1));
+        std::size_t other = n == 0 || random() % 3 == 0 ? n : random() % n;
+        if (other < n)
+          chars[other] = "x#2/\b\x0E\x1F!\xB0"[random() % 9];
+        std::string expected;
+        for (std::size_t i = 0; i < other; ++i)
+          if (chars[i] == '0' || chars[i] == '1')
+            expected += static_cast<char>(chars[i] - '0');
 
-      std::vector<unsigned char> same(chars.begin(), chars.end());
-      std::size_t same_pixels = 0;
-      ASSERT_EQ(unpack_digits(*k, same.data(), same.size(), same.data(), &same_pixels),
-                done)
-          << k->name;
-      ASSERT_EQ(std::string(same.begin(), same.begin() + static_cast<long>(same_pixels)),
-                expected)
-          << k->name << " in place";
+        guarded_buffer from = guarded_copy(chars.data(), n, side);
+        guarded_buffer to = guarded_alloc(other, side);
+        std::size_t pixels = 0;
+        ASSERT_EQ(k->unpack_digits(from.data, n, to.data, &pixels), other) << k->name;
+        ASSERT_EQ(std::string(reinterpret_cast<char *>(to.data), pixels), expected)
+            << k->name;
+        // In place, last: it overwrites the characters.
+        std::size_t same_pixels = 0;
+        ASSERT_EQ(k->unpack_digits(from.data, n, from.data, &same_pixels), other)
+            << k->name;
+        ASSERT_EQ(std::string(reinterpret_cast<char *>(from.data), same_pixels), expected)
+            << k->name << " in place";
+        guarded_free(from);
+        guarded_free(to);
+      }
     }
   }
 }
@@ -92,70 +127,53 @@ TEST(Kernels, UnpackDigitsTakesOnlyDigitsAndWhiteSpace) {
         std::vector<unsigned char> to(chars.size(), 0xEE);
         std::size_t pixels = 0;
         std::size_t done =
-            unpack_digits(*k, chars.data(), chars.size(), to.data(), &pixels);
+            k->unpack_digits(chars.data(), chars.size(), to.data(), &pixels);
         if (digit || space) {
           ASSERT_EQ(done, chars.size()) << k->name << " byte " << b;
           ASSERT_EQ(pixels, space ? chars.size() - 1 : chars.size()) << k->name;
         } else {
-          ASSERT_LE(done, at) << k->name << " byte " << b;
-          ASSERT_LT(at - done, 16u) << k->name << " byte " << b;
+          ASSERT_EQ(done, at) << k->name << " byte " << b;
         }
       }
     }
   }
 }
 
-// Every word, on every path, in runs of every length up to 40 words (so
-// that every kernel's tail, whether the kernel finishes it itself or leaves
-// it to the portable code, comes at every offset):
-// the characters of the format, and nothing stored past encode_slack.
-TEST(Kernels, EncodedWordsAreTheFormatsCharacters) {
-  std::vector<std::uint16_t> words(65536);
-  std::string expected;
-  for (unsigned w = 0; w < 65536; ++w) {
-    words[w] = static_cast<std::uint16_t>(w);
-    std::uint32_t c = bitgraph::word_characters(w);
-    for (unsigned i = 0; i < c >> 24; ++i)
-      expected += static_cast<char>(c >> (8 * i));
-  }
+// Every word, in one run; then runs of every length up to 300 words, so that
+// every kernel's tail comes at every offset, into room for exactly their
+// characters and the slack.
+TEST(Kernels, EncodedWordsAreTheReferencesCharactersWithinTheSlack) {
+  std::vector<std::uint16_t> every(65536);
+  for (unsigned w = 0; w < 65536; ++w)
+    every[w] = static_cast<std::uint16_t>(w);
+  const std::string all_expected = characters_of(every.data(), every.size());
+  std::mt19937 random(23);
   for (const kernel_table *k : available_paths()) {
-    std::vector<unsigned char> chars(3 * words.size() + encode_slack);
-    std::size_t length = encode_words(*k, words.data(), words.size(), chars.data());
+    std::vector<unsigned char> chars(3 * every.size() + encode_slack);
+    std::size_t length = k->encode_words(every.data(), every.size(), chars.data());
     ASSERT_EQ(std::string(chars.begin(), chars.begin() + static_cast<long>(length)),
-              expected)
+              all_expected)
         << k->name;
-  }
-  std::mt19937 random(7);
-  for (std::size_t n = 0; n <= 40; ++n) {
-    std::vector<std::uint16_t> some(n);
-    std::string some_expected;
-    for (auto &w : some) {
-      w = static_cast<std::uint16_t>(random() & (0xFFFFu >> (random() % 17)));
-      if (random() % 2 == 0)
-        w = static_cast<std::uint16_t>(-w);
-      std::uint32_t c = bitgraph::word_characters(w);
-      for (unsigned i = 0; i < c >> 24; ++i)
-        some_expected += static_cast<char>(c >> (8 * i));
-    }
-    for (const kernel_table *k : available_paths()) {
-      std::vector<unsigned char> chars(some_expected.size() + 2 * encode_slack, 0xEE);
-      std::size_t length = encode_words(*k, some.data(), n, chars.data());
-      ASSERT_EQ(std::string(chars.begin(), chars.begin() + static_cast<long>(length)),
-                some_expected)
-          << k->name << " n " << n;
-      for (std::size_t i = length + encode_slack; i < chars.size(); ++i)
-        ASSERT_EQ(chars[i], 0xEE) << k->name << " stored past the slack";
+    for (std::size_t n = 0; n <= largest; ++n) {
+      std::vector<std::uint16_t> words(n);
+      for (auto &w : words) {
+        w = static_cast<std::uint16_t>(random() & (0xFFFFu >> (random() % 17)));
+        if (random() % 2 == 0)
+          w = static_cast<std::uint16_t>(-w);
+      }
+      const std::string expected = characters_of(words.data(), n);
+      for (guard_side side : both_sides) {
+        guarded_buffer in = guarded_copy(words.data(), 2 * n, side);
+        guarded_buffer out = guarded_alloc(expected.size() + encode_slack, side);
+        length = k->encode_words(reinterpret_cast<const std::uint16_t *>(in.data), n,
+                                 out.data);
+        ASSERT_EQ(std::string(reinterpret_cast<char *>(out.data), length), expected)
+            << k->name << " n " << n;
+        guarded_free(in);
+        guarded_free(out);
+      }
     }
   }
-}
-
-// The characters of a word, as the format has them.
-std::string characters_of(unsigned word) {
-  std::string chars;
-  std::uint32_t c = bitgraph::word_characters(word);
-  for (unsigned i = 0; i < c >> 24; ++i)
-    chars += static_cast<char>(c >> (8 * i));
-  return chars;
 }
 
 // Every word, decoded by every path from a stream of it, repeated past a
@@ -167,7 +185,7 @@ TEST(Kernels, EveryWordDecodesOnEveryPath) {
     std::vector<std::uint16_t> expected(w % 3, 0);
     text += std::string(w % 3, '0');
     while (text.size() < 2 + 130) {
-      text += characters_of(w);
+      text += reference_word(w);
       expected.push_back(static_cast<std::uint16_t>(w));
     }
     auto p = reinterpret_cast<const unsigned char *>(text.data()) + 2;
@@ -229,7 +247,7 @@ TEST(Kernels, DecodedWordsArePrefixesOfTheStream) {
       }
       unsigned w = random() % 10 == 0 ? edge_words[random() % std::size(edge_words)]
                                       : random() & (0xFFFFu >> (random() % 17));
-      text += characters_of(w);
+      text += reference_word(w);
       expected.push_back(static_cast<std::uint16_t>(w));
       ends.push_back(text.size() - 2);
       if (random() % 20 == 0) {
@@ -263,6 +281,43 @@ TEST(Kernels, DecodedWordsArePrefixesOfTheStream) {
       ASSERT_EQ(static_cast<std::size_t>(progress.last_length),
                 progress.bytes - start - (feed_first ? 1 : 0))
           << k->name;
+    }
+  }
+}
+
+// A stream of words and some line feeds, with the two bytes before the data
+// that the decoders may read.
+std::string stream_with_two_before(std::mt19937 &random, std::size_t size) {
+  std::string text = "\x3F\x3F";
+  while (text.size() < 2 + size) {
+    text += reference_word(random() & (0xFFFFu >> (random() % 17)));
+    if (random() % 10 == 0)
+      text += '\n';
+  }
+  text.resize(2 + size);
+  return text;
+}
+
+// decode_some_words over streams of every size up to 300 bytes, into room for
+// exactly the words asked for.
+TEST(Kernels, DecodeWordsTouchesOnlyItsBytesAndTheTwoBefore) {
+  std::mt19937 random(25);
+  for (const kernel_table *k : available_paths()) {
+    for (std::size_t size = 0; size <= largest; ++size) {
+      const std::string text = stream_with_two_before(random, size);
+      const std::size_t n = random() % 2 == 0 ? size : random() % 40 + 1;
+      for (guard_side side : both_sides) {
+        guarded_buffer data = guarded_copy(text.data(), text.size(), side);
+        guarded_buffer words = guarded_alloc(2 * n, side);
+        decode_progress progress;
+        std::size_t got = k->decode_some_words(
+            data.data + 2, size, false, reinterpret_cast<std::uint16_t *>(words.data), n,
+            &progress);
+        ASSERT_LE(got, n) << k->name;
+        ASSERT_LE(progress.bytes, size) << k->name;
+        guarded_free(data);
+        guarded_free(words);
+      }
     }
   }
 }

@@ -1,9 +1,11 @@
 // The test programs' main. Besides GoogleTest's own options it takes
-// --path=NAME (portable, sse2, avx2 or avx512): every conversion, kernel and
+// --path=NAME (portable, avx2 or avx512): every conversion, kernel and
 // decoder in the process then runs on that vector path instead of the
 // widest. Where the processor lacks the path, no test runs, and the program
-// says so and exits with status 77, which CTest counts as skipped. Before any
-// test, the page after the output buffer is made unreadable.
+// says so and exits with status 77, which CTest counts as skipped.
+// --list-paths prints the paths that this build and processor have, one a
+// line, and runs no test. Before any test, the output buffer is moved
+// against an unreadable page.
 #include "available_paths.h"
 #include "guarded_buffer.h"
 #include "kernels/kernels.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 const kernel_table *path_under_test = nullptr;
@@ -21,7 +24,6 @@ constexpr struct {
   vector_path path;
   const char *name;
 } path_names[] = {{vector_path::portable, "portable"},
-                  {vector_path::sse2, "sse2"},
                   {vector_path::avx2, "avx2"},
                   {vector_path::avx512, "avx512"}};
 
@@ -35,6 +37,12 @@ int choose_path(int &argc, char **argv) {
   const std::size_t option_length = std::strlen(option);
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--list-paths") == 0) {
+      for (const auto &path : path_names)
+        if (kernels_by(path.path) != nullptr)
+          std::printf("%s\n", path.name);
+      std::exit(0);
+    }
     if (std::strncmp(argv[i], option, option_length) != 0) {
       argv[kept++] = argv[i];
       continue;
@@ -55,8 +63,7 @@ int choose_path(int &argc, char **argv) {
       path_under_test = k;
     }
     if (!known) {
-      std::fprintf(stderr, "%s: no path %s (portable, sse2, avx2 or avx512)\n", argv[0],
-                   name);
+      std::fprintf(stderr, "%s: no path %s (portable, avx2 or avx512)\n", argv[0], name);
       return 2;
     }
   }

@@ -3,6 +3,7 @@
 // or a chunk of a row's characters, and the room asked for before each of
 // them must be all that is then stored. In the test programs the buffer is
 // followed by an unreadable page, so an overrun faults at once.
+#include "conversion_cases.h"
 #include "convert_in_process.h"
 #include "reference.h"
 #include "run/streams.h"
@@ -122,13 +123,16 @@ TEST(OutputBuffer, NothingIsWrittenAfterAFailedQuietDrain) {
 }
 #endif
 
-// Rows of one partial word each: every word goes out on its own, with its
-// own check for room.
-TEST(OutputBuffer, RowsOfOnePartialWordFillTheBufferManyTimes) {
+// The large outputs of conversion_cases.h (the built program gets the
+// same, test_program_output.cc).
+TEST(OutputBuffer, LargeOutputsMatchTheReference) {
   std::mt19937 random(31);
-  for (int cols : {1, 8, 15}) {
-    test_image image = random_image(random, cols, 100000, cols == 8 ? 50 : 97);
-    expect_reference_output(image, "width " + std::to_string(cols));
+  for (const large_output &size : large_outputs) {
+    test_image image = random_image(random, size.cols, size.rows, size.black_percent);
+    const std::string what =
+        std::to_string(size.cols) + " x " + std::to_string(size.rows);
+    expect_reference_output(image, what);
+    EXPECT_GT(reference_stream(image, {}).size(), 2 * out_capacity) << what;
   }
 }
 
@@ -191,11 +195,9 @@ TEST(OutputBuffer, FillsAtEveryOffset) {
 }
 
 // What makes the tests above catch an overrun: the test programs' main has
-// made the page after the buffer's slack unreadable, so a store there ends
-// the process.
+// put the buffer right before an unreadable page, so a store past the slack
+// ends the process.
 TEST(OutputBuffer, AStorePastTheSlackFaults) {
-  if (out_guard_size == 0)
-    GTEST_SKIP() << "the output buffer has no guard page on this system";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   unsigned char *volatile past = out_limit + out_slack;
   EXPECT_DEATH(*past = 1, "");

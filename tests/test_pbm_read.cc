@@ -1,6 +1,7 @@
 #include "byte_streams.h"
 #include "pbm/pbm_read.h"
 #include "reference.h"
+#include "refusals.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +62,9 @@ read_result read_image(const std::string &bytes) {
   return read_from(open_file_of(bytes));
 }
 
-std::vector<unsigned char> px(const std::string &digits) {
+std::vector<unsigned char> px(const std::string &pixels) {
   std::vector<unsigned char> out;
-  for (char c : digits)
+  for (char c : pixels)
     out.push_back(static_cast<unsigned char>(c - '0'));
   return out;
 }
@@ -95,7 +96,7 @@ TEST(PbmRead, AcceptedForms) {
       {"raw zero width", "P4 0 3\n"s, 0, 3, pbm_raw_format, ""},
       {"plain", "P1\n3 2\n1 0 1\n0 1 0\n"s, 3, 2, pbm_plain_format, "101010"},
       {"plain without separators", "P1 3 2 101010"s, 3, 2, pbm_plain_format, "101010"},
-      {"plain comments between digits", "P1 # x\n3 #y\n2 1#1111\n01\n#\n0 1 0"s, 3, 2,
+      {"plain comments between pixels", "P1 # x\n3 #y\n2 1#1111\n01\n#\n0 1 0"s, 3, 2,
        pbm_plain_format, "101010"},
       {"plain all white space kinds", "P1\t2\v2\f\r1\n\t0\v1\f1"s, 2, 2, pbm_plain_format,
        "1011"},
@@ -150,54 +151,10 @@ TEST(PbmRead, RandomImagesInEveryForm) {
 }
 
 TEST(PbmRead, Refusals) {
-  const struct {
-    const char *name;
-    std::string bytes;
-    pbm_error error;
-    int byte;
-    long row;
-  } cases[] = {
-      {"empty", ""s, pbm_error::empty_input, EOF, 0},
-      {"png", "\x89PNG\r\n\x1a\n"s, pbm_error::not_pbm, 0x89, 0},
-      {"one byte", "P"s, pbm_error::not_pbm, EOF, 0},
-      {"other magic", "P8 1 1\n"s, pbm_error::not_pbm, '8', 0},
-      {"lower case", "p4 1 1\n"s, pbm_error::not_pbm, 'p', 0},
-      {"magic runs into digits", "P41 1\n\x80"s, pbm_error::not_pbm, '1', 0},
-      {"plain graymap", "P2 1 1 1\n"s, pbm_error::not_pbm, '2', 0},
-      {"pam", "P7\nWIDTH 1\n"s, pbm_error::not_pbm, '7', 0},
-      {"no width", "P4\n"s, pbm_error::bad_width, EOF, 0},
-      {"signed width", "P4 +1 1\n"s, pbm_error::bad_width, '+', 0},
-      {"negative width", "P4 -1 1\n"s, pbm_error::bad_width, '-', 0},
-      {"width runs into letters", "P4 12abc 1\n"s, pbm_error::bad_width, 'a', 0},
-      {"nul in header", "P4 1\0 1\n"s, pbm_error::bad_width, 0, 0},
-      {"width 2^31", "P4 2147483648 1\n"s, pbm_error::width_too_large, '8', 0},
-      {"width 2^32", "P4 4294967296 1\n"s, pbm_error::width_too_large, '6', 0},
-      {"no height", "P4 1\n"s, pbm_error::bad_height, EOF, 0},
-      {"comment never ends", "P4 1 # and so on"s, pbm_error::bad_height, EOF, 0},
-      {"signed height", "P1 1 -1\n"s, pbm_error::bad_height, '-', 0},
-      {"height 2^31", "P1 1 2147483648\n"s, pbm_error::height_too_large, '8', 0},
-      {"raw height runs into raster", "P4 8 1\x80"s, pbm_error::bad_height, 0x80, 0},
-      {"raw ends in first row", "P4 16 2\n\xFF"s, pbm_error::ended_early, EOF, 1},
-      {"raw ends in last row", "P4 8 3\n\xFF\x00"s, pbm_error::ended_early, EOF, 3},
-      {"raw no raster", "P4 8 3"s, pbm_error::ended_early, EOF, 1},
-      {"plain ends early", "P1 2 2\n1 0\n1"s, pbm_error::ended_early, EOF, 2},
-      {"plain ends in a comment", "P1 2 1\n1 # 0\n"s, pbm_error::ended_early, EOF, 1},
-      {"plain stray letter", "P1 2 2\n1 0\n1 x"s, pbm_error::bad_raster_byte, 'x', 2},
-      {"plain digit 2", "P1 3 1\n102"s, pbm_error::bad_raster_byte, '2', 1},
-      {"plain nul",
-       "P1 3 1\n1\0"s
-       "0"s,
-       pbm_error::bad_raster_byte, 0, 1},
-      {"plain stray after long white space",
-       "P1 2 2\n1 0 1"s + std::string(100000, ' ') + "x", pbm_error::bad_raster_byte, 'x',
-       2},
-      {"plain ends in a long comment", "P1 2 1\n1 #"s + std::string(100000, 'c'),
-       pbm_error::ended_early, EOF, 1},
-      {"plain stray in a long run", "P1 40 1\n1111111111111111111101111111111111111x11"s,
-       pbm_error::bad_raster_byte, 'x', 1},
-  };
-  for (const auto &c : cases) {
-    read_result r = read_image(c.bytes);
+  for (const pbm_refusal &c : pbm_refusals) {
+    if (c.error == pbm_error::none)
+      continue;
+    read_result r = read_image(c.input);
     ASSERT_FALSE(r.ok) << c.name;
     EXPECT_EQ(r.failure.error, c.error) << c.name;
     EXPECT_EQ(r.failure.byte, c.byte) << c.name;

@@ -1,5 +1,6 @@
 // End-to-end runs of the built pbm2bitgraph.
 #include "byte_streams.h"
+#include "conversion_cases.h"
 #include "convert_in_process.h"
 #include "reference.h"
 #include "run_program.h"
@@ -84,34 +85,6 @@ TEST(Program, FortyByThirtyBlackWrapsOnceBetweenRows19And20) {
   EXPECT_EQ(run.out, "\33P:3;40;30s\n" + data + "\33\\\n");
 }
 
-TEST(Program, CommandLineTable) {
-  const struct {
-    std::vector<std::string> args;
-    std::string head;
-  } cases[] = {
-      {{}, "\33P:3;1;1s\n"},
-      {{"7"}, "\33P:7;1;1s\n"},
-      {{"1", "2"}, "\33:1;2m\33P:3;1;1s\n"},
-      {{"5", "1", "2"}, "\33:1;2m\33P:5;1;1s\n"},
-      {{"5", "1", "2", "9"}, "\33P:3;1;1s\n"},
-      {{"abc"}, "\33P:0;1;1s\n"},
-      {{"-4"}, "\33P:-4;1;1s\n"},
-      {{"12abc", "-1", "+2"}, "\33:-1;2m\33P:12;1;1s\n"},
-      {{" 8"}, "\33P:8;1;1s\n"},
-      {{""}, "\33P:0;1;1s\n"},
-      {{"99999999999"}, "\33P:2147483647;1;1s\n"},
-      {{"-99999999999", "x", "3"}, "\33:0;3m\33P:-2147483648;1;1s\n"},
-      {{"--helpx", "2"}, "\33:0;2m\33P:3;1;1s\n"}, // only a whole argument asks for help
-      {{"-", "--"}, "\33:0;0m\33P:3;1;1s\n"},
-  };
-  for (const auto &c : cases) {
-    program_run run = convert("P1 1 1 0", c.args);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, c.head + "0\33\\\n") << c.args.size();
-    EXPECT_EQ(run.err, "");
-  }
-}
-
 // --help and --version of both programs, also after another argument: the
 // text on standard output, nothing on standard error, status 0.
 TEST(Program, HelpAndVersion) {
@@ -140,22 +113,15 @@ TEST(Program, HelpAndVersion) {
   }
 }
 
+// The random conversions of conversion_cases.h, which the conversion in
+// process gets too (test_fast_paths.cc).
 TEST(Program, RandomImagesEveryFormAndArguments) {
-  std::mt19937 random(5);
-  const std::vector<std::vector<std::string>> arg_sets = {
-      {}, {"9"}, {"3", "4"}, {"-1", "0", "12x"}, {"1", "2", "3", "4"}};
-  for (int trial = 0; trial < 40; ++trial) {
-    int cols = static_cast<int>(random() % 100);
-    int rows = static_cast<int>(random() % 30);
-    test_image image = random_image(random, cols, rows, static_cast<int>(random() % 101));
-    const auto &args = arg_sets[trial % arg_sets.size()];
-    std::string expected = reference_stream(image, args);
-    const std::string inputs[] = {raw_pbm(image, trial % 2 == 1),
-                                  plain_pbm(image, trial % 4)};
-    for (const auto &input : inputs) {
-      program_run run = convert(input, args);
+  for (const conversion_case &c : random_conversions()) {
+    const std::string expected = reference_stream(c.image, c.args);
+    for (const auto &input : c.inputs) {
+      program_run run = convert(input, c.args);
       ASSERT_EQ(run.status, 0) << run.err;
-      ASSERT_EQ(run.out, expected) << "trial " << trial;
+      ASSERT_EQ(run.out, expected) << "cols " << c.image.cols << " rows " << c.image.rows;
     }
   }
 }
@@ -180,37 +146,6 @@ TEST(Program, Fixtures) {
       checker.pixels.push_back(c == '1');
   EXPECT_EQ(convert(read_file(fixtures + "/checker_10x10.pbm")).out,
             reference_stream(checker, {}));
-}
-
-TEST(Program, RefusesWithOneLineAndStatusOne) {
-  const struct {
-    const char *name;
-    std::string input;
-    std::string message;
-  } cases[] = {
-      {"png", read_file(fixtures + "/not_pbm_png.pbm"),
-       "pbm2bitgraph: not a PBM image but a PNG image: turn it into PBM first (see "
-       "\"From a photo to the screen\" in pbm2bitgraph(1))\n"},
-      {"pam", read_file(fixtures + "/not_pbm_pam.pnm"),
-       "pbm2bitgraph: not a PBM image but a PAM image: turn it into PBM first (see "
-       "\"From a photo to the screen\" in pbm2bitgraph(1))\n"},
-      {"neither PBM nor a known format", "<svg>"s,
-       "pbm2bitgraph: not a PBM image: it must start with P1 or P4\n"},
-      {"empty", "", "pbm2bitgraph: not a PBM image: the input is empty\n"},
-      {"short raster", "P4 8 40\n" + std::string(16, '\0'),
-       "pbm2bitgraph: row 17 of 40: input ended early\n"},
-      {"stray character", "P1 2 2\n10\n1z",
-       "pbm2bitgraph: row 2 of 2: 'z' is not a pixel (0 or 1)\n"},
-      {"width 2^31", "P4 2147483648 1\n",
-       "pbm2bitgraph: header: width is larger than 2147483647\n"},
-      {"width 2^32", "P4 4294967296 1\n",
-       "pbm2bitgraph: header: width is larger than 2147483647\n"},
-  };
-  for (const auto &c : cases) {
-    program_run run = convert(c.input);
-    EXPECT_EQ(run.status, 1) << c.name;
-    EXPECT_EQ(run.err, c.message) << c.name;
-  }
 }
 
 // A refusal after the graphics header closes the graphics string: the

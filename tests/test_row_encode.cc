@@ -1,7 +1,7 @@
 #include "available_paths.h"
 #include "bitgraph/row_encode.h"
-#include "bitgraph/word_batch.h"
 #include "kernels/kernels.h"
+#include "run/streams.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 std::vector<std::uint16_t> words_by(const kernel_table &k,
                                     const std::vector<unsigned char> &px) {
   std::vector<std::uint16_t> words(px.size() / 16);
-  pack_words(k, px.data(), words.size(), words.data());
+  k.pack_words(px.data(), words.size(), words.data());
   return words;
 }
 
@@ -49,9 +49,13 @@ TEST(RowPack, EveryPathAgreesWithPerPixelPacking) {
         p = values[random() % 8];
       for (const kernel_table *k : available_paths()) {
         auto words = words_by(*k, pixels);
-        for (std::size_t i = 0; i < n; ++i)
-          ASSERT_EQ(words[i], pack_pixels(pixels.data() + 16 * i, 16))
-              << k->name << " word " << i;
+        for (std::size_t i = 0; i < n; ++i) {
+          unsigned expected = 0;
+          for (int bit = 0; bit < 16; ++bit)
+            expected |= (pixels[16 * i + static_cast<std::size_t>(bit)] == 1u)
+                        << (15 - bit);
+          ASSERT_EQ(words[i], expected) << k->name << " word " << i;
+        }
       }
     }
   }
@@ -75,8 +79,8 @@ TEST(RowPack, RowsGiveWholeWordsThenAPartialOne) {
     std::vector<unsigned char> row(static_cast<std::size_t>(c.cols > 0 ? c.cols : 1),
                                    c.fill);
     out_discard();
-    column_count = 0;
-    put_row(row.data(), c.cols);
+    EXPECT_EQ(put_row(row.data(), c.cols, 0), static_cast<int>(c.bytes.size()))
+        << "cols " << c.cols;
     EXPECT_EQ(std::string(reinterpret_cast<char *>(out_buffer), out_pending()), c.bytes)
         << "cols " << c.cols;
   }

@@ -1,6 +1,6 @@
 #include "available_paths.h"
 #include "bitgraph/row_encode.h"
-#include "bitgraph/word_batch.h"
+#include "bitgraph/word_encoder.h"
 #include "kernels/kernels.h"
 #include "reference.h"
 
@@ -136,25 +136,18 @@ namespace {
 // same bytes and the same column as one put_word per word must come out.
 void put_by_line_pass(const std::vector<std::uint16_t> &words) {
   std::string chars;
-  for (auto w : words) {
-    std::uint32_t c = bitgraph::word_characters(w);
-    for (unsigned i = 0; i < c >> 24; ++i)
-      chars += static_cast<char>(c >> (8 * i));
-  }
+  for (auto w : words)
+    chars += reference_word(w);
   chars.append(line_copy, '?'); // readable, and never copied out
-  out_cursor cursor = begin_words();
-  put_chars_wrapped(cursor, reinterpret_cast<const unsigned char *>(chars.data()),
-                    chars.size() - line_copy);
-  end_words(cursor);
+  column_count = put_chars_wrapped(reinterpret_cast<const unsigned char *>(chars.data()),
+                                   chars.size() - line_copy, column_count);
 }
 
 void put_by_kernels(const kernel_table &k, const std::vector<std::uint16_t> &words) {
   std::vector<unsigned char> chars(3 * words.size() + encode_slack + line_copy);
-  std::size_t length = encode_words(k, words.data(), words.size(), chars.data());
-  out_cursor cursor = begin_words();
-  out_reserve(cursor, length + length / bitgraph::wrap_after + 1 + line_copy);
-  put_chars_wrapped(cursor, chars.data(), length);
-  end_words(cursor);
+  std::size_t length = k.encode_words(words.data(), words.size(), chars.data());
+  out_reserve(length + length / bitgraph::wrap_after + 1 + line_copy);
+  column_count = put_chars_wrapped(chars.data(), length, column_count);
 }
 
 void put_as_row(const std::vector<std::uint16_t> &words) {
@@ -162,7 +155,7 @@ void put_as_row(const std::vector<std::uint16_t> &words) {
   for (auto w : words)
     for (int bit = 15; bit >= 0; --bit)
       row.push_back(static_cast<unsigned char>((w >> bit) & 1));
-  put_row(row.data(), static_cast<int>(row.size()));
+  column_count = put_row(row.data(), static_cast<int>(row.size()), column_count);
 }
 
 // From every start column, runs of white words (a scanned page's bulk), of

@@ -8,7 +8,7 @@
 #include "run/message.h"
 #include "run/streams.h"
 
-#include <bit>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -29,17 +29,41 @@ void bg_open(bg_reader *reader, std::FILE *in) {
   reader->system_error = 0;
   reader->after_word = false;
   reader->words = 0;
-  reader->line_feeds = 0;
-  reader->count_lines = false;
   reader->word_start = 0;
+  reader->count_lines = false;
   reader->line_start = -1;
-  reader->longest_line = 0;
+}
+
+// The one count of the data lines: the line feeds and line lengths among
+// the bytes from counted up to stream offset to, which are data that have
+// been read and are still in the buffer.
+static void count_lines_to(bg_reader *r, long long to) {
+  if (!r->count_lines || r->line_start < 0 || to <= r->counted)
+    return;
+  const unsigned char *from = r->buf + (r->counted - r->base);
+  const unsigned char *end = r->buf + (to - r->base);
+  while (const void *feed = std::memchr(from, bitgraph::line_feed,
+                                        static_cast<std::size_t>(end - from))) {
+    from = static_cast<const unsigned char *>(feed);
+    long long at = r->base + (from - r->buf);
+    ++r->line_feeds;
+    r->longest_line = std::max(r->longest_line, at - r->line_start);
+    r->line_start = at + 1;
+    ++from;
+  }
+  r->longest_line = std::max(r->longest_line, to - r->line_start);
+  r->counted = to;
+}
+
+static long long offset_of(const bg_reader *r) {
+  return r->base + static_cast<long long>(r->pos);
 }
 
 // Makes at least want bytes available at pos, unless the input ends first.
 static void fill(bg_reader *r, std::size_t want) {
   if (r->end - r->pos >= want || r->at_eof)
     return;
+  count_lines_to(r, offset_of(r)); // before the bytes read leave the buffer
   std::size_t kept = r->end - r->pos;
   std::memmove(r->buf + bg_front, r->buf + r->pos, kept);
   r->base += static_cast<long long>(r->pos) - static_cast<long long>(bg_front);
@@ -55,10 +79,6 @@ static void fill(bg_reader *r, std::size_t want) {
         r->system_error = errno;
     }
   }
-}
-
-static long long offset_of(const bg_reader *r) {
-  return r->base + static_cast<long long>(r->pos);
 }
 
 static int peek_byte(bg_reader *r) {
@@ -122,9 +142,7 @@ bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f,
   r->after_word = false;
   r->words = 0;
   r->words_needed = 0;
-  r->line_feeds = 0;
   r->line_start = -1;
-  r->longest_line = 0;
   if (file_format image = starts_like_image(r); image != file_format::none) {
     f->format = image;
     return fail_here(r, f, bg_error::image_input);
@@ -162,33 +180,10 @@ bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f,
       f->height = h->cols >= 0;
       return false;
     }
-    r->line_start = offset_of(r);
+    r->line_start = r->counted = offset_of(r);
+    r->line_feeds = r->longest_line = 0;
     r->words_needed = bitgraph::words_per_row(h->cols) * h->rows;
     return true;
-  }
-}
-
-// The data line that started at line_start ends at offset at.
-static void end_line(bg_reader *r, long long at) {
-  if (at - r->line_start > r->longest_line)
-    r->longest_line = at - r->line_start;
-}
-
-static void count_line_feed(bg_reader *r, long long at) {
-  ++r->line_feeds;
-  end_line(r, at);
-  r->line_start = at + 1;
-}
-
-// Counts the line feeds among the next size bytes, which are read.
-static void count_line_feeds(bg_reader *r, std::size_t size) {
-  const unsigned char *from = r->buf + r->pos;
-  const unsigned char *end = from + size;
-  while (const void *feed = std::memchr(from, bitgraph::line_feed,
-                                        static_cast<std::size_t>(end - from))) {
-    from = static_cast<const unsigned char *>(feed);
-    count_line_feed(r, r->base + (from - r->buf));
-    ++from;
   }
 }
 
@@ -203,33 +198,30 @@ bool bg_read_word(bg_reader *r, unsigned *word, bg_failure *f) {
   if (c == bitgraph::line_feed) {
     if (!r->after_word)
       return fail_here(r, f, bg_error::stray_line_feed);
-    count_line_feed(r, offset_of(r));
     ++r->pos;
     r->after_word = false;
     c = byte_at_pos(r);
   }
   long long start = offset_of(r);
-  unsigned digits = 0;
-  int digit_count = 0;
+  unsigned sextets = 0;
+  int sextet_count = 0;
   for (;; c = byte_at_pos(r)) {
-    if (bitgraph::is_digit_char(c)) {
-      if (++digit_count > bitgraph::most_digit_chars)
+    if (bitgraph::is_sextet_char(c)) {
+      if (++sextet_count > bitgraph::most_sextet_chars)
         return fail_here(r, f, bg_error::long_word);
-      digits = digits * 64 + bitgraph::digit_value(static_cast<unsigned>(c));
+      sextets = sextets * 64 + bitgraph::sextet_value(static_cast<unsigned>(c));
       ++r->pos;
       continue;
     }
     if (bitgraph::is_last_char(c))
       break;
-    if (digit_count > 0 && (c == bitgraph::esc || c == bitgraph::line_feed))
+    if (sextet_count > 0 && (c == bitgraph::esc || c == bitgraph::line_feed))
       return fail_here(r, f, bg_error::cut_word);
     if (c == EOF)
       return fail_here(r, f, bg_error::ended_early);
     if (c == bitgraph::esc) {
       if (!r->after_word && r->words > 0) {
-        // the line feed just before the terminator
-        --r->pos;
-        --r->line_feeds;
+        --r->pos; // the line feed just before the terminator
         return fail_here(r, f, bg_error::stray_line_feed);
       }
       f->words = r->words;
@@ -240,9 +232,9 @@ bool bg_read_word(bg_reader *r, unsigned *word, bg_failure *f) {
       return fail_here(r, f, bg_error::stray_line_feed);
     return fail_here(r, f, bg_error::bad_byte);
   }
-  long value = bitgraph::word_from_characters(digits, c);
+  long value = bitgraph::word_from_characters(sextets, c);
   if (value < 0) {
-    bool minus_zero = digits == 0 && c == bitgraph::negative_offset;
+    bool minus_zero = sextets == 0 && c == bitgraph::negative_offset;
     fail_here(r, f, minus_zero ? bg_error::minus_zero : bg_error::word_range);
     f->offset = start;
     return false;
@@ -268,8 +260,6 @@ bool bg_read_words(bg_reader *r, std::uint16_t *words, std::size_t n, bg_failure
       std::size_t got = k.decode_some_words(r->buf + r->pos, r->end - r->pos,
                                             r->after_word, words + i, n - i, &progress);
       if (got > 0) {
-        if (r->count_lines)
-          count_line_feeds(r, progress.bytes);
         r->pos += progress.bytes;
         r->word_start = r->base + static_cast<long long>(r->pos) - progress.last_length;
         r->words += static_cast<long long>(got);
@@ -288,6 +278,8 @@ bool bg_read_words(bg_reader *r, std::uint16_t *words, std::size_t n, bg_failure
 }
 
 bool bg_read_terminator(bg_reader *r, bg_failure *f) {
+  count_lines_to(r, offset_of(r)); // the data end where the terminator is due
+  r->line_start = -1;
   int c = peek_byte(r);
   if (c == bitgraph::line_feed) {
     // After a word, a line feed followed by a word is one word too many;
@@ -295,8 +287,6 @@ bool bg_read_terminator(bg_reader *r, bg_failure *f) {
     fill(r, 2);
     if (r->after_word && r->end - r->pos >= 2 &&
         bitgraph::is_data_char(r->buf[r->pos + 1])) {
-      end_line(r, offset_of(r)); // the data end where the terminator was due
-      r->line_start = -1;
       ++r->pos;
       f->needed = r->words_needed;
       return fail_here(r, f, bg_error::too_many_words);
@@ -311,8 +301,6 @@ bool bg_read_terminator(bg_reader *r, bg_failure *f) {
   }
   if (c != bitgraph::esc)
     return fail_here(r, f, bg_error::bad_byte);
-  end_line(r, offset_of(r));
-  r->line_start = -1;
   ++r->pos;
   c = peek_byte(r);
   if (c != '\\')
@@ -333,96 +321,78 @@ bool bg_next_stream(bg_reader *r, bool *another, bg_failure *f) {
   return true;
 }
 
-long long bg_longest_line(const bg_reader *r, const bg_failure *f) {
-  long long longest = r->longest_line;
-  if (f != nullptr && r->line_start >= 0 && f->offset - r->line_start > longest)
-    longest = f->offset - r->line_start;
-  return longest;
+bg_lines bg_data_lines(bg_reader *r, const bg_failure *f) {
+  if (f != nullptr)
+    count_lines_to(r, f->offset);
+  return {r->words > 0 ? r->line_feeds + 1 : 0, r->longest_line};
 }
 
+// What a failure says after "byte N: ", with %s for the byte found. The
+// failures with more numbers to say are the cases of describe_failure.
+constexpr struct {
+  bg_error error;
+  const char *text;
+} bg_texts[] = {
+    {bg_error::bad_header, "%s does not fit the graphics header "
+                           "(ESC P : code ; width ; height s, line feed)"},
+    {bg_error::number_range, "number past the signed 32-bit range"},
+    {bg_error::bad_byte,
+     "%s is neither a data character (0x20-0x7F) nor a line feed between words"},
+    {bg_error::stray_line_feed, "a line feed must stand between two words"},
+    {bg_error::long_word, "more than two digit characters in a word"},
+    {bg_error::word_range, "the word is out of the 16-bit range"},
+    {bg_error::minus_zero, "the word is minus zero (last character 0x20 on magnitude "
+                           "0); zero is written as 0x30"},
+    {bg_error::cut_word, "a word ends without its last character"},
+    {bg_error::bad_terminator, "ESC followed by %s, not the terminator"},
+    {bg_error::ended_early, "the input ended before the terminator"},
+    {bg_error::not_a_stream, "%s after the terminator does not start another stream"},
+};
+
 static void describe_failure(const bg_failure &f, char *text, std::size_t size) {
-  char found[32];
-  describe_byte(f.byte, found, sizeof found);
-  long long at = f.offset;
+  if (f.error == bg_error::none || f.error == bg_error::empty_input) {
+    std::snprintf(text, size, "%s",
+                  f.error == bg_error::none
+                      ? "no error"
+                      : "not a BitGraph stream: the input is empty");
+    return;
+  }
+  int at = std::snprintf(text, size, "byte %lld: ", f.offset);
+  if (at < 0 || static_cast<std::size_t>(at) >= size)
+    return;
+  char *rest = text + at;
+  std::size_t left = size - static_cast<std::size_t>(at);
   switch (f.error) {
-  case bg_error::none:
-    std::snprintf(text, size, "no error");
-    break;
-  case bg_error::empty_input:
-    std::snprintf(text, size, "not a BitGraph stream: the input is empty");
-    break;
-  case bg_error::bad_header:
-    std::snprintf(text, size,
-                  "byte %lld: %s does not fit the graphics header "
-                  "(ESC P : code ; width ; height s, line feed)",
-                  at, found);
-    break;
   case bg_error::image_input:
-    std::snprintf(text, size, "byte %lld: the input looks like %s, not a BitGraph stream",
-                  at, file_format_name(f.format));
-    break;
-  case bg_error::number_range:
-    std::snprintf(text, size, "byte %lld: number past the signed 32-bit range", at);
-    break;
+    std::snprintf(rest, left, "the input looks like %s, not a BitGraph stream",
+                  file_format_name(f.format));
+    return;
   case bg_error::negative_size:
-    std::snprintf(text, size, "byte %lld: the %s must not be negative (%lld)", at,
+    std::snprintf(rest, left, "the %s must not be negative (%lld)",
                   f.height ? "height" : "width", f.number);
-    break;
-  case bg_error::bad_byte:
-    std::snprintf(text, size,
-                  "byte %lld: %s is neither a data character (0x20-0x7F) nor a line "
-                  "feed between words",
-                  at, found);
-    break;
-  case bg_error::stray_line_feed:
-    std::snprintf(text, size, "byte %lld: a line feed must stand between two words", at);
-    break;
-  case bg_error::long_word:
-    std::snprintf(text, size, "byte %lld: more than two digit characters in a word", at);
-    break;
-  case bg_error::word_range:
-    std::snprintf(text, size, "byte %lld: the word is out of the 16-bit range", at);
-    break;
-  case bg_error::minus_zero:
-    std::snprintf(text, size,
-                  "byte %lld: the word is minus zero (last character 0x20 on magnitude "
-                  "0); zero is written as 0x30",
-                  at);
-    break;
-  case bg_error::cut_word:
-    std::snprintf(text, size, "byte %lld: a word ends without its last character", at);
-    break;
+    return;
   case bg_error::too_few_words:
-    std::snprintf(
-        text, size,
-        "byte %lld: the terminator comes after %lld of the %lld words the header needs",
-        at, f.words, f.needed);
-    break;
+    std::snprintf(rest, left,
+                  "the terminator comes after %lld of the %lld words the header needs",
+                  f.words, f.needed);
+    return;
   case bg_error::too_many_words:
-    std::snprintf(text, size, "byte %lld: more words than the %lld the header needs", at,
-                  f.needed);
-    break;
+    std::snprintf(rest, left, "more words than the %lld the header needs", f.needed);
+    return;
   case bg_error::bit_past_row:
-    std::snprintf(text, size, "byte %lld: row %lld has a pixel set past its end", at,
-                  f.row);
-    break;
-  case bg_error::bad_terminator:
-    std::snprintf(text, size, "byte %lld: ESC followed by %s, not the terminator", at,
-                  found);
-    break;
-  case bg_error::ended_early:
-    std::snprintf(text, size, "byte %lld: the input ended before the terminator", at);
-    break;
-  case bg_error::not_a_stream:
-    std::snprintf(text, size,
-                  "byte %lld: %s after the terminator does not start another stream", at,
-                  found);
-    break;
+    std::snprintf(rest, left, "row %lld has a pixel set past its end", f.row);
+    return;
   case bg_error::read_error:
-    std::snprintf(text, size, "byte %lld: read error: %s", at,
-                  std::strerror(f.system_error));
+    std::snprintf(rest, left, "read error: %s", std::strerror(f.system_error));
+    return;
+  default:
     break;
   }
+  char found[32];
+  describe_byte(f.byte, found, sizeof found);
+  for (const auto &t : bg_texts)
+    if (t.error == f.error)
+      std::snprintf(rest, left, t.text, found);
 }
 
 void bg_describe(const bg_failure &f, char *text, std::size_t size) {

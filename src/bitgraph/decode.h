@@ -21,10 +21,10 @@ enum class bg_error {
   negative_size, // a negative width or height
   bad_byte, // a data byte that is neither a data character nor a line feed between words
   stray_line_feed, // a line feed that does not stand between two words
-  long_word,       // more than two digit characters before the last character
+  long_word,       // more than two sextet characters before the last character
   word_range,      // a magnitude that no 16-bit word has
   minus_zero,      // magnitude 0 with the negative last character 0x20
-  cut_word,        // digit characters without their last character
+  cut_word,        // sextet characters without their last character
   too_few_words,   // the terminator came before the header's words were all there
   too_many_words,  // a word where the terminator was due
   bit_past_row,    // a set bit past the end of a row
@@ -75,12 +75,12 @@ struct bg_reader {
   long long words_needed = 0; // the words the current stream's header needs
   long long word_start = 0;   // stream offset of the last word read
 
-  // The data lines, for --info, exact only when count_lines is set (off by
-  // default: it costs a second look at every byte; without it only the
-  // bytes read one by one count): the line feeds read so far, where the
-  // current line starts (-1 outside the data) and the data characters on
-  // the longest one ended so far.
+  // The data lines, for --info, counted only when count_lines is set (it
+  // costs a second look at every byte): the line feeds and the longest line
+  // up to offset counted, and where the current line starts (-1 outside the
+  // data).
   bool count_lines = false;
+  long long counted = 0;
   long long line_feeds = 0;
   long long line_start = -1;
   long long longest_line = 0;
@@ -93,7 +93,7 @@ struct bg_reader {
 // has its own. Set count_lines afterwards for the line statistics.
 void bg_open(bg_reader *reader, std::FILE *in);
 
-// Starts a stream: the counts of words, line feeds and lines start again.
+// Starts a stream: the counts of words and lines start again.
 // Reads the lead-ins, each handed to lead_ins when given (and skipped
 // otherwise), then the graphics header. An input that starts like an image
 // file is image_input; an input without a byte, empty_input.
@@ -117,10 +117,15 @@ bool bg_read_terminator(bg_reader *reader, bg_failure *failure);
 // The end of the input leaves it false; any other byte is not_a_stream.
 bool bg_next_stream(bg_reader *reader, bool *another, bg_failure *failure);
 
-// The data characters on the longest line of the current stream so far
-// (with count_lines set). With a failure, the line that the failure stopped
-// counts up to the failing byte.
-long long bg_longest_line(const bg_reader *reader, const bg_failure *failure);
+// The current stream's data lines (with count_lines set): their number (0
+// without a word) and the data characters on the longest. The data end at
+// the terminator, or where the terminator was due; given the stream's
+// failure, they end at the failing byte.
+struct bg_lines {
+  long long lines = 0;
+  long long longest = 0;
+};
+bg_lines bg_data_lines(bg_reader *reader, const bg_failure *failure);
 
 // One line, without the program name or a line feed.
 void bg_describe(const bg_failure &failure, char *text, std::size_t size);

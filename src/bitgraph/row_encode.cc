@@ -1,15 +1,15 @@
 #include "bitgraph/row_encode.h"
 
-#include "bitgraph/word_batch.h"
+#include "bitgraph/word_encoder.h"
 #include "format/bitgraph.h"
 #include "kernels/kernels.h"
 
 #include <cstddef>
 #include <cstdint>
 
-void put_row(const unsigned char *row, int cols) {
+int put_row(const unsigned char *row, int cols, int column) {
   if (cols <= 0)
-    return;
+    return column;
   // A chunk at a time, the words are packed into this array, their
   // characters written into the next, and those copied out with the line
   // feeds.
@@ -20,18 +20,17 @@ void put_row(const unsigned char *row, int cols) {
   const kernel_table &k = kernels();
   const std::size_t full_words =
       static_cast<std::size_t>(cols) / bitgraph::pixels_per_word;
-  out_cursor cursor = begin_words();
   for (std::size_t done = 0; done < full_words;) {
     std::size_t n = full_words - done < chunk_words ? full_words - done : chunk_words;
-    pack_words(k, row + done * bitgraph::pixels_per_word, n, words);
-    std::size_t length = encode_words(k, words, n, chars);
-    out_reserve(cursor, length + length / bitgraph::wrap_after + 1 + line_copy);
-    put_chars_wrapped(cursor, chars, length);
+    k.pack_words(row + done * bitgraph::pixels_per_word, n, words);
+    std::size_t length = k.encode_words(words, n, chars);
+    out_reserve(length + length / bitgraph::wrap_after + 1 + line_copy);
+    column = put_chars_wrapped(chars, length, column);
     done += n;
   }
   int rest = cols % bitgraph::pixels_per_word;
   if (rest > 0)
-    put_word_wrapped(cursor,
-                     pack_pixels(row + full_words * bitgraph::pixels_per_word, rest));
-  end_words(cursor);
+    column = put_word_at(pack_pixels(row + full_words * bitgraph::pixels_per_word, rest),
+                         column);
+  return column;
 }

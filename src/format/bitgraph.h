@@ -18,10 +18,11 @@
 //
 // A pixel word holds sixteen pixels of one row, the leftmost in bit 15; a
 // black pixel sets its bit. It is written as its signed 16-bit value, in
-// one to three data characters (0x20-0x7F): zero to two digit characters
-// (0x40-0x7F), then one last character (0x20-0x3F):
-//   high character    digit_base + (magnitude >> 10)         only if magnitude >= 0x400
-//   middle character  digit_base + ((magnitude >> 4) & 63)   only if magnitude >= 0x10
+// one to three data characters (0x20-0x7F): zero to two sextet characters
+// (0x40-0x7F, six bits of the magnitude each), then one last character
+// (0x20-0x3F):
+//   high character    sextet_base + (magnitude >> 10)         only if magnitude >= 0x400
+//   middle character  sextet_base + ((magnitude >> 4) & 63)   only if magnitude >= 0x10
 //   last character    sign offset + (magnitude & 15)         always
 // where the sign offset is positive_offset for 0..0x7FFF and negative_offset
 // for words with bit 15 set, whose magnitude is 0x10000 minus the word.
@@ -43,15 +44,9 @@ constexpr long long words_per_row(int cols) {
   return (static_cast<long long>(cols) + pixels_per_word - 1) / pixels_per_word;
 }
 
-constexpr unsigned digit_base = 0x40;      // high and middle characters
+constexpr unsigned sextet_base = 0x40;     // high and middle characters
 constexpr unsigned positive_offset = 0x30; // last character, word 0..0x7FFF
 constexpr unsigned negative_offset = 0x20; // last character, word 0x8000..0xFFFF
-constexpr int high_shift = 10;
-constexpr int middle_shift = 4;
-constexpr unsigned middle_mask = 0x3F;
-constexpr unsigned low_mask = 0x0F;
-constexpr unsigned two_char_min = 0x10;    // smallest magnitude with a middle character
-constexpr unsigned three_char_min = 0x400; // smallest magnitude with a high character
 
 constexpr unsigned char first_data_char = 0x20;
 constexpr unsigned char last_data_char = 0x7F;
@@ -74,44 +69,37 @@ constexpr std::uint32_t word_characters(unsigned word) {
   word &= 0xFFFF;
   unsigned negative = word >> 15;
   unsigned magnitude = negative ? 0x10000 - word : word;
-  unsigned high = digit_base + (magnitude >> high_shift);
-  unsigned middle = digit_base + ((magnitude >> middle_shift) & middle_mask);
-  unsigned last = (negative ? negative_offset : positive_offset) + (magnitude & low_mask);
-  unsigned count = 1 + (magnitude >= two_char_min) + (magnitude >= three_char_min);
+  unsigned high = sextet_base + (magnitude >> 10);
+  unsigned middle = sextet_base + ((magnitude >> 4) & 63);
+  unsigned last = (negative ? negative_offset : positive_offset) + (magnitude & 15);
+  unsigned count = 1 + (magnitude >= 0x10) + (magnitude >= 0x400);
   std::uint32_t all_three = high | middle << 8 | last << 16;
   return all_three >> (8 * (3 - count)) | count << 24;
 }
 
-// Reading the characters back: a word is at most two digit characters (each
-// a base-64 digit, the character minus digit_base), then one last character
-// (a base-16 digit and the sign). The tests take a byte or EOF, which is
-// none of them.
+// Reading the characters back: a word is at most two sextet characters
+// (each six bits, the character minus sextet_base), then one last character
+// (four bits and the sign). The tests take a byte or EOF, which is none of
+// them.
 constexpr bool is_data_char(int c) {
   return c >= first_data_char && c <= last_data_char;
 }
-constexpr bool is_digit_char(int c) {
-  return c >= static_cast<int>(digit_base) && c <= last_data_char;
+constexpr bool is_sextet_char(int c) {
+  return c >= static_cast<int>(sextet_base) && c <= last_data_char;
 }
 constexpr bool is_last_char(int c) {
-  return c >= first_data_char && c < static_cast<int>(digit_base);
+  return c >= first_data_char && c < static_cast<int>(sextet_base);
 }
-constexpr bool is_negative_last_char(int c) {
-  return c < static_cast<int>(positive_offset);
+constexpr unsigned sextet_value(unsigned c) {
+  return c - sextet_base;
 }
-constexpr unsigned digit_value(unsigned c) {
-  return c - digit_base;
-}
-constexpr unsigned last_char_value(unsigned c) {
-  return c & low_mask;
-}
-constexpr int most_digit_chars = 2;
+constexpr int most_sextet_chars = 2;
 
-// The word that digits (the digit characters' value, most significant
+// The word that sextets (the sextet characters' value, most significant
 // first) and a last character stand for, or -1 when it is out of range.
-constexpr long word_from_characters(unsigned digits, int last) {
-  unsigned magnitude =
-      digits << middle_shift | last_char_value(static_cast<unsigned>(last));
-  if (!is_negative_last_char(last))
+constexpr long word_from_characters(unsigned sextets, int last) {
+  unsigned magnitude = sextets << 4 | (static_cast<unsigned>(last) & 15);
+  if (last >= static_cast<int>(positive_offset))
     return magnitude <= max_positive_magnitude ? static_cast<long>(magnitude) : -1;
   if (magnitude == 0 || magnitude > max_negative_magnitude)
     return -1;

@@ -12,20 +12,14 @@ const kernel_table *kernels_by(vector_path path) {
   case vector_path::portable:
     return &portable_kernels;
 #if defined(HAVE_X86_KERNELS)
-  case vector_path::sse2:
-    return x86_sse2_kernels();
   case vector_path::avx2:
     return x86_avx2_kernels();
   case vector_path::avx512:
     return x86_avx512_kernels();
-#else
-  case vector_path::sse2:
-  case vector_path::avx2:
-  case vector_path::avx512:
-    return nullptr;
 #endif
+  default:
+    return nullptr;
   }
-  return nullptr;
 }
 
 static const kernel_table *widest_kernels() {

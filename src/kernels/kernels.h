@@ -1,12 +1,8 @@
 // The loops that vector code speeds up, one table of them per code path.
-//
-// A path's kernel may stop early and says how far it got; a null entry
-// means the path has no kernel of its own for that operation. The functions
-// after the table do the whole job: the path's kernel, if any, then the
-// portable code for the rest. So no wide kernel leans on a narrower one,
-// and the portable kernels are the plain statement of what every path
-// computes. Decoding has no portable rest here: what a path's decoder
-// leaves, the byte reader (bitgraph/decode.cc) reads.
+// Every entry does the whole job it is given; only the stream decoder may
+// stop early, where its path finds it easier to leave the rest to the byte
+// reader (bitgraph/decode.cc). The portable kernels are the plain statement
+// of what every path computes.
 //
 // The path is chosen once, on first use, from what the processor has: the
 // widest available. Tests and benchmarks take any path's table from
@@ -20,10 +16,10 @@
 #include <cstdint>
 #include <cstring>
 
-enum class vector_path { portable, sse2, avx2, avx512 };
+enum class vector_path { portable, avx2, avx512 };
 
-constexpr vector_path all_vector_paths[] = {vector_path::portable, vector_path::sse2,
-                                            vector_path::avx2, vector_path::avx512};
+constexpr vector_path all_vector_paths[] = {vector_path::portable, vector_path::avx2,
+                                            vector_path::avx512};
 
 // Bytes past the characters of the last word that encode_words may write.
 constexpr std::size_t encode_slack = 64;
@@ -39,47 +35,40 @@ struct decode_progress {
 };
 
 struct kernel_table {
-  vector_path path;
   const char *name;
 
-  // Packs the first words of 16 * n pixel bytes into words, sixteen pixels
-  // to a word with the leftmost in bit 15; only a byte of exactly 1 sets its
-  // bit. Returns the number of words packed.
-  std::size_t (*pack_some_words)(const unsigned char *pixels, std::size_t n,
-                                 std::uint16_t *words);
+  // Packs 16 * n pixel bytes into n words, sixteen pixels to a word with the
+  // leftmost in bit 15; only a byte of exactly 1 sets its bit.
+  void (*pack_words)(const unsigned char *pixels, std::size_t n, std::uint16_t *words);
 
-  // Turns the first of n packed bytes (most significant bit first) into eight
-  // pixel bytes each, 1 for a set bit and 0 for a clear one. Returns the
-  // number of packed bytes done.
-  std::size_t (*unpack_some_bits)(const unsigned char *packed, std::size_t n,
-                                  unsigned char *pixels);
+  // Turns n packed bytes (most significant bit first) into eight pixel bytes
+  // each, 1 for a set bit and 0 for a clear one.
+  void (*unpack_bits)(const unsigned char *packed, std::size_t n, unsigned char *pixels);
 
-  // Converts leading whole blocks of a plain raster: each '0' and '1' becomes
-  // a pixel byte (0 and 1) and white space (SP HT LF VT FF CR) is dropped.
-  // Stops before the first block that holds any other byte ('#' included) or
-  // that would run past size. Returns the number of bytes consumed and adds
-  // the pixel bytes written to *pixels. Stores only within to[0, consumed),
-  // so to may be from itself or lie before it.
-  std::size_t (*unpack_some_digits)(const unsigned char *from, std::size_t size,
-                                    unsigned char *to, std::size_t *pixels);
+  // Converts a plain raster up to its first byte that is neither a digit nor
+  // white space ('#' included), or up to size: each '0' and '1' becomes a
+  // pixel byte (0 and 1) and white space (SP HT LF VT FF CR) is dropped.
+  // Returns the number of bytes consumed and adds the pixel bytes written to
+  // *pixels. Stores only within to[0, consumed), so to may be from itself or
+  // lie before it.
+  std::size_t (*unpack_digits)(const unsigned char *from, std::size_t size,
+                               unsigned char *to, std::size_t *pixels);
 
-  // Writes the characters of the first words of n (format/bitgraph.h), with
-  // no line feeds, at chars. Returns the number of words done and adds the
-  // characters written to *length. May store up to encode_slack bytes past
-  // the characters written.
-  std::size_t (*encode_some_words)(const std::uint16_t *words, std::size_t n,
-                                   unsigned char *chars, std::size_t *length);
+  // Writes the characters of n words (format/bitgraph.h), with no line feeds,
+  // at chars, and returns their number. May store up to encode_slack bytes
+  // past them.
+  std::size_t (*encode_words)(const std::uint16_t *words, std::size_t n,
+                              unsigned char *chars);
 
   // Decodes the leading words of a stream's data at p (which starts right
   // after a word when after_word, else at a word's first character), up to
-  // n, a block of 64 bytes at a time while 64 bytes of size remain. Stops
-  // at the end of a word before anything the byte reader must see: a byte
-  // that is neither a data character nor a line feed between two words,
-  // more than two digit characters in a word, a word out of the 16-bit
-  // range (format/bitgraph.h). Where exactly it stops differs by path.
-  // Returns the number of words and adds to *progress what they took; may
-  // store up to n words. p[-2] and p[-1] must be readable. Never null: a
-  // path without a decoder of its own has the block loop of stream_block.h.
+  // n. Stops at the end of a word before anything the byte reader must see:
+  // a byte that is neither a data character nor a line feed between two
+  // words, more than two digit characters in a word, a word out of the
+  // 16-bit range (format/bitgraph.h). Where exactly it stops differs by
+  // path: the vector paths take 64 bytes at a time while 64 bytes of size
+  // remain. Returns the number of words and adds to *progress what they
+  // took; may store up to n words. p[-2] and p[-1] must be readable.
   std::size_t (*decode_some_words)(const unsigned char *p, std::size_t size,
                                    bool after_word, std::uint16_t *words, std::size_t n,
                                    decode_progress *progress);
@@ -119,22 +108,15 @@ extern std::atomic<const kernel_table *> chosen_kernels;
 // not have it.
 const kernel_table *kernels_by(vector_path path);
 
-// The portable path, always built; the others are checked against it.
+// The portable path, always built.
 extern const kernel_table portable_kernels;
 
 // The word of count pixels (0 to 16) at pixels; the low bits past them are 0.
 unsigned pack_pixels(const unsigned char *pixels, int count);
 
-// The whole operations, as each kernel above describes them: the path's
-// kernel, then the portable code for what it left.
-void pack_words(const kernel_table &k, const unsigned char *pixels, std::size_t n,
-                std::uint16_t *words);
-void unpack_bits(const kernel_table &k, const unsigned char *packed, std::size_t n,
-                 unsigned char *pixels);
-std::size_t unpack_digits(const kernel_table &k, const unsigned char *from,
-                          std::size_t size, unsigned char *to, std::size_t *pixels);
-// Returns the number of characters written.
-std::size_t encode_words(const kernel_table &k, const std::uint16_t *words, std::size_t n,
-                         unsigned char *chars);
+// unpack_digits of the portable path, which the vector paths' kernels call
+// for the bytes after their last whole block.
+std::size_t unpack_digits_portable(const unsigned char *from, std::size_t size,
+                                   unsigned char *to, std::size_t *pixels);
 
 #endif

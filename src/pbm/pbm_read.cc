@@ -27,7 +27,7 @@ static bool is_pbm_space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-static bool is_digit(int c) {
+static bool is_decimal_digit(int c) {
   return c >= '0' && c <= '9';
 }
 
@@ -67,18 +67,18 @@ static int skip_space(std::FILE *in) {
   }
 }
 
-// Reads one header number after optional white space. The byte that ends the
+// Reads one header number after optional white space. The byte that ends its
 // digits is left in *next, already consumed.
 static bool read_number(std::FILE *in, int *value, int *next, pbm_error bad,
                         pbm_error too_large, pbm_failure *failure) {
   int c = skip_space(in);
-  if (!is_digit(c)) {
+  if (!is_decimal_digit(c)) {
     if (c == EOF && std::ferror(in))
       return fail_at_end(in, failure, bad);
     return fail_with(failure, bad, c);
   }
   std::int64_t n = 0;
-  for (; is_digit(c); c = read_byte(in)) {
+  for (; is_decimal_digit(c); c = read_byte(in)) {
     n = n * 10 + (c - '0');
     if (n > pbm_max_dimension)
       return fail_with(failure, too_large, c);
@@ -158,7 +158,7 @@ static bool read_raw_row(std::FILE *in, unsigned char *row, int cols,
   unsigned char *packed = row + packed_size * 8;
   if (std::fread(packed, 1, packed_size, in) != packed_size)
     return fail_at_end(in, failure, pbm_error::ended_early);
-  unpack_bits(kernels(), packed, packed_size, row);
+  kernels().unpack_bits(packed, packed_size, row);
   // The padding bits of the last byte landed past the width: clear them.
   std::memset(row + cols, 0, packed_size * 8 - static_cast<std::size_t>(cols));
   return true;
@@ -212,22 +212,17 @@ static bool read_plain_row(std::FILE *in, unsigned char *row, int cols,
         from = in_comment ? end : line_end + 1;
         continue;
       }
-      // Plain rasters are mostly digits and line breaks, unpacked a block
-      // at a time.
+      // Plain pixels ('0' and '1') and white space, up to a comment or any
+      // other byte.
       std::size_t pixels = 0;
-      std::size_t consumed =
-          unpack_digits(k, from, static_cast<std::size_t>(end - from), to, &pixels);
-      from += consumed;
+      from += k.unpack_digits(from, static_cast<std::size_t>(end - from), to, &pixels);
       to += pixels;
       if (from == end)
         break;
       unsigned char c = *from++;
-      if (c == '0' || c == '1')
-        *to++ = static_cast<unsigned char>(c - '0');
-      else if (c == '#')
-        in_comment = true;
-      else if (!is_pbm_space(c))
+      if (c != '#')
         return fail_with(failure, pbm_error::bad_raster_byte, c);
+      in_comment = true;
     }
     filled = static_cast<std::size_t>(to - row);
   }
@@ -243,54 +238,54 @@ bool pbm_read_row(std::FILE *in, unsigned char *row, int cols, int format,
   return read_plain_row(in, row, cols, failure);
 }
 
+// What a failure says, with %s for the byte found (for a read error, the
+// system's words), after "row R of N: " for a failure in a row. The
+// failures with more to say are the cases of pbm_describe.
+constexpr struct {
+  pbm_error error;
+  const char *text;
+} pbm_texts[] = {
+    {pbm_error::none, "no error"},
+    {pbm_error::empty_input, "not a PBM image: the input is empty"},
+    {pbm_error::bad_width, "header: bad width: expected decimal digits, found %s"},
+    {pbm_error::bad_height, "header: bad height: expected decimal digits, found %s"},
+    {pbm_error::bad_raster_byte, "%s is not a pixel (0 or 1)"},
+    {pbm_error::ended_early, "input ended early"},
+    {pbm_error::read_error, "read error: %s"},
+};
+
 void pbm_describe(const pbm_failure &f, char *text, std::size_t size) {
-  char found[32];
-  describe_byte(f.byte, found, sizeof found);
+  int at = f.row > 0 ? std::snprintf(text, size, "row %ld of %ld: ", f.row, f.rows) : 0;
+  if (at < 0 || static_cast<std::size_t>(at) >= size)
+    return;
+  char *rest = text + at;
+  std::size_t left = size - static_cast<std::size_t>(at);
   switch (f.error) {
-  case pbm_error::none:
-    std::snprintf(text, size, "no error");
-    break;
-  case pbm_error::empty_input:
-    std::snprintf(text, size, "not a PBM image: the input is empty");
-    break;
   case pbm_error::not_pbm:
     if (f.format == file_format::bitgraph)
-      std::snprintf(text, size, "not a PBM image but already a BitGraph stream");
+      std::snprintf(rest, left, "not a PBM image but already a BitGraph stream");
     else if (f.format != file_format::none)
-      std::snprintf(text, size, "not a PBM image but %s", file_format_name(f.format));
+      std::snprintf(rest, left, "not a PBM image but %s", file_format_name(f.format));
     else
-      std::snprintf(text, size, "not a PBM image: it must start with P1 or P4");
-    break;
-  case pbm_error::bad_width:
-    std::snprintf(text, size, "header: bad width: expected decimal digits, found %s",
-                  found);
-    break;
+      std::snprintf(rest, left, "not a PBM image: it must start with P1 or P4");
+    return;
   case pbm_error::width_too_large:
-    std::snprintf(text, size, "header: width is larger than %d", pbm_max_dimension);
-    break;
-  case pbm_error::bad_height:
-    std::snprintf(text, size, "header: bad height: expected decimal digits, found %s",
-                  found);
-    break;
   case pbm_error::height_too_large:
-    std::snprintf(text, size, "header: height is larger than %d", pbm_max_dimension);
-    break;
-  case pbm_error::bad_raster_byte:
-    std::snprintf(text, size, "row %ld of %ld: %s is not a pixel (0 or 1)", f.row, f.rows,
-                  found);
-    break;
-  case pbm_error::ended_early:
-    std::snprintf(text, size, "row %ld of %ld: input ended early", f.row, f.rows);
-    break;
-  case pbm_error::read_error:
-    if (f.rows > 0)
-      std::snprintf(text, size, "row %ld of %ld: read error: %s", f.row, f.rows,
-                    std::strerror(f.system_error));
-    else
-      std::snprintf(text, size, "read error: %s", std::strerror(f.system_error));
-    break;
+    std::snprintf(rest, left, "header: %s is larger than %d",
+                  f.error == pbm_error::width_too_large ? "width" : "height",
+                  pbm_max_dimension);
+    return;
   case pbm_error::out_of_memory:
-    std::snprintf(text, size, "out of memory for a row of %ld pixels", f.cols);
+    std::snprintf(rest, left, "out of memory for a row of %ld pixels", f.cols);
+    return;
+  default:
     break;
   }
+  char found[32];
+  describe_byte(f.byte, found, sizeof found);
+  const char *shown =
+      f.error == pbm_error::read_error ? std::strerror(f.system_error) : found;
+  for (const auto &t : pbm_texts)
+    if (t.error == f.error)
+      std::snprintf(rest, left, t.text, shown);
 }

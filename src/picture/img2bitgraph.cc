@@ -65,7 +65,7 @@ int main(int argc, char *argv[]) {
 
   std::string problem;
   if (!start_picture_reading(argv[0], &problem))
-    exit_with_message("libvips did not start: %s", problem.c_str());
+    fail("libvips did not start: %s", problem.c_str());
 
   bool any_failed = false;
   std::vector<unsigned char> bitmap;

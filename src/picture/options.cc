@@ -2,6 +2,7 @@
 
 #include "run/arguments.h"
 #include "run/message.h"
+#include "run/streams.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -21,8 +22,8 @@ shown_text shown(const char *argument) {
 }
 
 [[noreturn]] void bad_value(const char *option, const char *value, const char *takes) {
-  exit_with_message("%s takes %s, not '%s' (%s --help shows the usage)", option, takes,
-                    shown(value).text, program_name);
+  fail("%s takes %s, not '%s' (%s --help shows the usage)", option, takes,
+       shown(value).text, program_name);
 }
 
 // The whole decimal number that text is, when it is one from low to high.
@@ -114,8 +115,7 @@ picture_options read_picture_options(int argc, char *argv[]) {
         take_value(name, argument + length + 1, &options);
       } else if (argument[length] == '\0') {
         if (i + 1 >= argc)
-          exit_with_message("%s needs a value (%s --help shows the usage)", name,
-                            program_name);
+          fail("%s needs a value (%s --help shows the usage)", name, program_name);
         take_value(name, argv[++i], &options);
       } else {
         continue;
@@ -124,8 +124,8 @@ picture_options read_picture_options(int argc, char *argv[]) {
       break;
     }
     if (!known)
-      exit_with_message("no option %s (%s --help shows the usage)", shown(argument).text,
-                        program_name);
+      fail("no option %s (%s --help shows the usage)", shown(argument).text,
+           program_name);
   }
   if (options.files.empty())
     options.files.push_back("-");

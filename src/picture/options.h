@@ -31,8 +31,8 @@ struct picture_options {
 };
 
 // Reads the options and file names. An option that is unknown, lacks its
-// value or has one it does not take ends the run with a message
-// (run/message.h). "--" ends the options: every argument after it is a file.
+// value or has one it does not take ends the run with a message (fail,
+// run/streams.h). "--" ends the options: every argument after it is a file.
 // --help and --version are answered before (run/arguments.h).
 picture_options read_picture_options(int argc, char *argv[]);
 

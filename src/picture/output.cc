@@ -2,7 +2,6 @@
 
 #include "bitgraph/frame.h"
 #include "bitgraph/row_encode.h"
-#include "bitgraph/word_encoder.h"
 #include "format/bitgraph.h"
 #include "kernels/kernels.h"
 #include "pbm/pbm_write.h"
@@ -11,7 +10,6 @@
 #include <cstdint>
 
 void write_stream(const bitmap_picture &picture, const picture_options &options) {
-  column_count = 0;
   if (options.has_lead_in)
     put_lead_in(options.lead_in[0], options.lead_in[1]);
   put_graphics_header(options.header_code, picture.width, picture.height);
@@ -19,8 +17,10 @@ void write_stream(const bitmap_picture &picture, const picture_options &options)
   // a failure, or on a terminal an ending signal, closes it, and a stop
   // waits for it to close.
   out_open_string(terminator_bytes, terminator_size);
+  int column = 0; // data characters on the current line
   for (int y = 0; y < picture.height; ++y)
-    put_row(picture.pixels + static_cast<std::size_t>(y) * picture.width, picture.width);
+    column = put_row(picture.pixels + static_cast<std::size_t>(y) * picture.width,
+                     picture.width, column);
   out_close_string();
 }
 
@@ -37,7 +37,7 @@ void write_pbm(const bitmap_picture &picture) {
         picture.pixels + static_cast<std::size_t>(y) * picture.width;
     for (std::size_t done = 0; done < full_words;) {
       std::size_t n = full_words - done < chunk_words ? full_words - done : chunk_words;
-      pack_words(k, row + done * bitgraph::pixels_per_word, n, words);
+      k.pack_words(row + done * bitgraph::pixels_per_word, n, words);
       pbm_write_raw_words(words, n);
       done += n;
     }

@@ -29,17 +29,6 @@ extern const char usage_text[] =
     "\n"
     "Example: bitgraph2pbm < scan.bg | convert pbm:- scan.png\n";
 
-// An argument that is no option is most likely the stream's file name. The
-// message names it (its control bytes escaped); the command it suggests
-// shows it only where a shell would take it as it is.
-[[noreturn]] static void fail_on_file_name(const char *name) {
-  char shown[256];
-  escape_controls(name, shown, sizeof shown);
-  char hint[256];
-  redirect_hint(name, "image.bg", hint, sizeof hint);
-  fail("unknown argument '%s': the stream is read from standard input%s", shown, hint);
-}
-
 // Large, so not on the stack; at file scope, where its initialization needs
 // no guard from the C++ runtime library.
 static bg_reader reader;
@@ -54,12 +43,17 @@ int main(int argc, char *argv[]) {
       plain = true;
     else if (std::strcmp(argv[i], "--info") == 0)
       info = true;
-    else if (argv[i][0] != '-')
-      fail_on_file_name(argv[i]);
     else {
       char shown[256];
       escape_controls(argv[i], shown, sizeof shown);
-      fail("unknown argument '%s' (see --help)", shown);
+      if (argv[i][0] == '-')
+        fail("unknown argument '%s' (see --help)", shown);
+      // Most likely the stream's file name: the command the message shows
+      // holds it where a shell takes it as it is.
+      char hint[256];
+      redirect_hint(argv[i], "image.bg", hint, sizeof hint);
+      fail("unknown argument '%s': the stream is read from standard input%s", shown,
+           hint);
     }
   }
   if (plain && info)

@@ -77,10 +77,10 @@ bool stream_info(bg_reader *reader, bg_failure *failure) {
       out_printf("code=%d lead-in=none", info.h.code);
     else
       out_printf("code=%d lead-in=%lld", info.h.code, info.lead_ins);
-    long long words = reader->words;
+    bg_lines lines = bg_data_lines(reader, ok ? nullptr : failure);
     out_printf(" width=%d height=%d words=%lld data-lines=%lld", info.h.cols, info.h.rows,
-               words, words > 0 ? reader->line_feeds + 1 : 0);
-    out_printf(" longest-line=%lld\n", bg_longest_line(reader, ok ? nullptr : failure));
+               reader->words, lines.lines);
+    out_printf(" longest-line=%lld\n", lines.longest);
   }
   return ok;
 }

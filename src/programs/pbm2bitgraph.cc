@@ -6,10 +6,9 @@
 
 #include "bitgraph/frame.h"
 #include "bitgraph/row_encode.h"
-#include "bitgraph/word_encoder.h"
+#include "format/bitgraph.h"
 #include "pbm/pbm.h"
 #include "programs/advice.h"
-#include "programs/command_line.h"
 #include "run/arguments.h"
 #include "run/streams.h"
 #include "run/terminal.h"
@@ -46,16 +45,20 @@ void run_pbm2bitgraph(int argc, char *argv[], std::FILE *image) {
   // A terminal on standard output gets the stream byte for byte.
   pass_output_unprocessed(out_descriptor());
 
-  command_line line = read_command_line(argc, argv);
-  if (line.has_lead_in)
-    put_lead_in(line.lead_in[0], line.lead_in[1]);
+  // By the count alone, the program's name included: 2 gives the header
+  // code, 3 the lead-in, 4 both; any other count uses no argument. Each is
+  // its leading number (run/arguments.h), not checked.
+  int header_code = bitgraph::default_header_code;
+  if (argc == 2 || argc == 4)
+    header_code = leading_number(argv[1]);
+  if (argc == 3 || argc == 4)
+    put_lead_in(leading_number(argv[argc - 2]), leading_number(argv[argc - 1]));
 
-  column_count = 0;
   int cols = 0;
   int rows = 0;
   int format = 0;
   pbm_readpbminit(image, &cols, &rows, &format);
-  put_graphics_header(line.header_code, cols, rows);
+  put_graphics_header(header_code, cols, rows);
   // From here on the output is inside the graphics string: a failure, found
   // by whichever part (a row cut short, no memory for the row, a read
   // error), closes it before its message, or a terminal would take the
@@ -66,9 +69,10 @@ void run_pbm2bitgraph(int argc, char *argv[], std::FILE *image) {
   // Rows of a zero-width image hold no pixel to read or encode: however many
   // the header counts, the terminator follows the header at once.
   unsigned char *row = pm_allocrow(cols, 1);
+  int column = 0; // data characters on the current line
   for (int r = 0; cols > 0 && r < rows; ++r) {
     pbm_readpbmrow(image, row, cols, format);
-    put_row(row, cols);
+    column = put_row(row, cols, column);
   }
 
   out_close_string();

@@ -30,12 +30,9 @@ void answer_help_or_version(int argc, char *const argv[]);
 
 // True when text is non-empty, at most 64 bytes, and a shell takes it as it
 // is: only letters, digits, bytes past 0x7F (as in UTF-8 names) and
-// % + , - . / : = @ _, with no = first. Anything else (white space, control
-// characters, quotes, the characters of patterns and expansions) would need
-// quoting or break the message line. A ~ anywhere needs quoting too: shells
-// replace one at the start of a word, or after = (bash), by a home folder,
-// and with extended globbing (zsh) a ~ in a word is a pattern; an = first
-// (zsh) stands for a command's path.
+// % + , - . / : = @ _, with no = first (zsh's command path). Anything else
+// needs quoting or would break the message line; so does ~, which shells
+// expand at a word's start or after = and zsh may take for a pattern.
 bool is_shell_word(const char *text);
 
 // The end of a hint that the input is read from standard input, after
@@ -47,13 +44,9 @@ bool is_shell_word(const char *text);
 void redirect_hint(const char *name, const char *placeholder, char *text,
                    std::size_t size);
 
-// When the input is a terminal, ends the run at once, with status 1 and
-// one line on how to give the input instead of waiting for it (one line,
-// broken here):
-//   program: the WHAT is read from standard input, which is a terminal
-//   here: program < NAME
-// with the end of the line from redirect_hint(name, placeholder). Returns
-// when the input is no terminal.
+// When the input is a terminal, ends the run at once (fail) rather than wait
+// for it: "the WHAT is read from standard input, which is a terminal here",
+// then redirect_hint(name, placeholder).
 void refuse_terminal_input(std::FILE *input, const char *what, const char *name,
                            const char *placeholder);
 

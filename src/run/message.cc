@@ -1,7 +1,5 @@
 #include "run/message.h"
 
-#include "run/terminal.h"
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,23 +15,6 @@ void end_run(int status, const char *err) {
   if (err != nullptr)
     std::fputs(err, stderr);
   std::exit(status);
-}
-
-void exit_with_message_v(const char *format, std::va_list args) {
-  char message[512];
-  std::vsnprintf(message, sizeof message, format, args);
-  // A terminal on standard output, often standard error's too, shows the
-  // message with its usual settings.
-  restore_output_processing();
-  char line[sizeof message + 64];
-  std::snprintf(line, sizeof line, "%s: %s\n", program_name, message);
-  end_run(1, line);
-}
-
-void exit_with_message(const char *format, ...) {
-  std::va_list args;
-  va_start(args, format);
-  exit_with_message_v(format, args);
 }
 
 void describe_byte(int byte, char *text, std::size_t size) {

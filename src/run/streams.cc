@@ -23,11 +23,6 @@ void set_binary_mode() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
-void read_unbuffered(std::FILE *in) {
-  if (_fileno(in) >= 0)
-    std::setvbuf(in, nullptr, _IONBF, 0);
-}
-
 // write(2): up to size bytes to a file descriptor; the count written, or -1
 // with errno set.
 static long write_some(int fd, const void *data, std::size_t size) {
@@ -39,37 +34,27 @@ static long write_some(int fd, const void *data, std::size_t size) {
 
 void set_binary_mode() {}
 
-void read_unbuffered(std::FILE *in) {
-  if (fileno(in) >= 0)
-    std::setvbuf(in, nullptr, _IONBF, 0);
-}
-
 static long write_some(int fd, const void *data, std::size_t size) {
   return ::write(fd, data, size);
 }
 
 #endif
 
-out_layout out_region;
-unsigned char *out_pos = out_buffer;
-
-// AddressSanitizer poisons the bytes after a global, not those inside it:
-// the guard is poisoned here, so that a store past the slack is reported
-// there too.
-#if defined(__SANITIZE_ADDRESS__)
-#define OUT_BUFFER_POISON 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OUT_BUFFER_POISON 1
-#endif
-#endif
-#if defined(OUT_BUFFER_POISON)
-#include <sanitizer/asan_interface.h>
-
-__attribute__((constructor)) static void poison_out_buffer_guard() {
-  ASAN_POISON_MEMORY_REGION(out_region.guard, out_guard_size);
+void read_unbuffered(std::FILE *in) {
+  if (fileno(in) >= 0)
+    std::setvbuf(in, nullptr, _IONBF, 0);
 }
-#endif
+
+static unsigned char out_bytes[out_capacity + out_slack];
+unsigned char *out_buffer = out_bytes;
+unsigned char *out_pos = out_bytes;
+unsigned char *out_limit = out_bytes + out_capacity;
+
+void out_use_buffer(unsigned char *bytes) {
+  out_buffer = bytes;
+  out_pos = bytes;
+  out_limit = bytes + out_capacity;
+}
 
 static int out_fd = 1;
 
@@ -114,7 +99,7 @@ void out_drain() {
     return;
   if (int error = write_all(out_buffer, size)) {
     out_broken = true;
-    exit_with_message("cannot write to standard output: %s", std::strerror(error));
+    fail("cannot write to standard output: %s", std::strerror(error));
   }
 }
 
@@ -165,6 +150,7 @@ void out_close_string() {
 }
 
 void fail(const char *format, ...) {
+  // After a failed write (out_broken) nothing more is written.
   if (closing_size > 0) {
     // Below out_limit the bytes fit without a drain, whose failure would end
     // the run with a message of its own.
@@ -173,7 +159,15 @@ void fail(const char *format, ...) {
     out_write(closing_bytes, closing_size);
   }
   out_drain_quietly();
+  char message[512];
   std::va_list args;
   va_start(args, format);
-  exit_with_message_v(format, args);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  // A terminal on standard output, often standard error's too, shows the
+  // message with its usual settings.
+  restore_output_processing();
+  char line[sizeof message + 64];
+  std::snprintf(line, sizeof line, "%s: %s\n", program_name, message);
+  end_run(1, line);
 }

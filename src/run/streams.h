@@ -1,21 +1,19 @@
 // A program's bytes in and out: the standard streams in byte mode, the byte
 // read, the one buffered output stream, and the end of a run on an error
-// the user can cause (fail), which first sends what the output holds.
+// the user can cause (fail).
 //
 // Every byte a program writes goes through out_buffer, in program order, and
 // reaches file descriptor 1 in large write calls. Writers store directly at
 // out_pos; up to out_slack bytes may be stored past out_limit before the next
 // out_make_room, so that a word's characters can be stored as one 4-byte unit.
-// A failed write ends the process with a message (see run/message.h).
 #ifndef RUN_STREAMS_H
 #define RUN_STREAMS_H
 
 #include <cstddef>
 #include <cstdio>
 
-// Puts standard input, output and error in byte mode, so that no line end or
-// end-of-file byte is translated. Each program calls it before anything else.
-// On POSIX systems the streams always are; there it does nothing.
+// Puts the three standard streams in byte mode (Windows: no line end or
+// end-of-file byte translated); each program calls it first.
 void set_binary_mode();
 
 // One byte from a stream that only this thread reads, or EOF.
@@ -27,41 +25,26 @@ inline int read_byte(std::FILE *in) {
 #endif
 }
 
-// Turns stdio's buffer off for a stream on a file descriptor, before it is
-// read, for a reader with a buffer of its own: its large reads then go
-// straight to the descriptor (from a file, one call each; from a pipe, as
-// many as it takes). A stream with no descriptor (in memory) keeps its
-// buffer, which without one glibc would read a byte at a time.
+// Turns stdio's buffer off, before the first read, for a reader with a buffer
+// of its own, whose large reads then go straight to the descriptor. A stream
+// in memory keeps its buffer (without one glibc reads a byte at a time).
 void read_unbuffered(std::FILE *in);
 
 // 64 KiB, what a pipe holds (bench/README.md says why this size).
 constexpr std::size_t out_capacity = std::size_t{1} << 16;
 constexpr std::size_t out_slack = 256;
 
-// The buffer lies in a region laid out so that its end, slack included,
-// falls on a page boundary (one for every page size up to out_guard_size;
-// Windows, whose objects align to at most 8 KiB, has 4 KiB pages), and the
-// out_guard_size bytes after it are never touched: test programs make them
-// unreadable, so that a store past the slack faults.
-#if defined(_WIN32)
-constexpr std::size_t out_guard_size = 4096;
-#else
-constexpr std::size_t out_guard_size = std::size_t{1} << 16;
-#endif
-struct out_layout {
-  alignas(out_guard_size) unsigned char before[out_guard_size - out_slack];
-  unsigned char buffer[out_capacity + out_slack];
-  unsigned char guard[out_guard_size];
-};
-extern out_layout out_region;
-
-constexpr unsigned char *out_buffer = out_region.buffer;
+// The buffer: out_capacity bytes, then out_slack more. A test may put it
+// into memory of its own (out_use_buffer), before anything is written.
+extern unsigned char *out_buffer;
 extern unsigned char *out_pos;
-constexpr unsigned char *out_limit = out_buffer + out_capacity;
+extern unsigned char *out_limit; // out_buffer + out_capacity
 
-// Writes the pending bytes to standard output and empties the buffer. A
-// failed write ends the process, so returning means every byte written so
-// far reached standard output.
+// For tests: the buffer at bytes (out_capacity + out_slack of them), empty.
+void out_use_buffer(unsigned char *bytes);
+
+// Writes the pending bytes and empties the buffer. A failed write ends the
+// run (fail), so returning means every byte so far was written.
 void out_drain();
 
 // For the failure path: drains what it can and ignores any failure.
@@ -100,17 +83,17 @@ inline void out_discard() {
   out_pos = out_buffer;
 }
 
-// Ends the run on an error the user can cause: sends what output is pending
-// (as the C library would at exit), then prints "program: message" on
-// standard error and ends the process with status 1 (run/message.h).
+// Ends the run on an error the user can cause, the one way a program tells
+// its user something went wrong: closes the open string and sends what
+// output is pending (as the C library would at exit), puts a terminal's
+// settings back (run/terminal.h), then prints "program: message" on
+// standard error and ends the run with status 1 (end_run, run/message.h).
 [[noreturn]] void fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
-// From now on the output is inside a string that closing (at most out_slack
-// bytes, lasting as long as the process) closes, such as a graphics string:
-// fail() writes them before its message, whichever part of the program
-// finds the failure, and on a terminal (run/terminal.h) an ending signal
-// writes them and a stop waits for them. A failed write to the output ends
-// the run without them, and nothing more is written.
+// From now on the output is inside a string, such as a graphics string, that
+// closing (at most out_slack bytes, lasting as long as the process) closes:
+// fail() writes them before its message, and on a terminal (run/terminal.h)
+// an ending signal writes them and a stop waits for them.
 void out_open_string(const char *closing, std::size_t size);
 
 // Writes the closing bytes and drains the output: the string is closed.

@@ -14,15 +14,10 @@
 
 #if defined(_WIN32)
 
-// A console only: _isatty is also true for the NUL device, where output
-// that a terminal must not get is welcome.
+// A console only: _isatty is also true for the NUL device.
 static bool is_terminal(int fd) {
   DWORD mode;
   return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
-}
-
-bool input_is_terminal(std::FILE *input) {
-  return _fileno(input) >= 0 && is_terminal(_fileno(input));
 }
 
 void pass_output_unprocessed(int) {}
@@ -41,15 +36,9 @@ static bool is_terminal(int fd) {
   return isatty(fd) != 0;
 }
 
-bool input_is_terminal(std::FILE *input) {
-  return fileno(input) >= 0 && is_terminal(fileno(input));
-}
-
-// The output's terminal (-1 when the output is none), the settings to put
-// back and whether they are changed (holding), whether SIGTSTP has put them
-// back for a stop, and the string open on the terminal: its closing bytes,
-// whether it is open, and whether a stop waits for it to close. The signal
-// handlers read and write these.
+// The output's terminal (-1 for none), the settings to put back, whether
+// they are changed (holding) or put back for a stop, and the string open
+// there and a stop that waits for it. The signal handlers share these.
 static int terminal_fd = -1;
 static termios held_settings;
 static volatile std::sig_atomic_t holding = 0;
@@ -59,8 +48,6 @@ static std::size_t string_closing_size = 0;
 static volatile std::sig_atomic_t string_open = 0;
 static volatile std::sig_atomic_t stop_waiting = 0;
 
-// The signals that end the run: each closes the open string and puts the
-// settings back, then ends the process as its default action would.
 constexpr int ending_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
 static void apply_unprocessed(int when) {
@@ -97,12 +84,9 @@ static void take_default_action(int sig) {
 static void on_ending_signal(int sig) {
   if (string_open) {
     tcflush(terminal_fd, TCOFLUSH);
-    for (std::size_t done = 0; done < string_closing_size;) {
-      ssize_t n = write(terminal_fd, string_closing + done, string_closing_size - done);
-      if (n <= 0 && errno != EINTR)
-        break;
-      done += n > 0 ? static_cast<std::size_t>(n) : 0;
-    }
+    // A few bytes into a queue just emptied: written whole, or not at all.
+    [[maybe_unused]] ssize_t written =
+        write(terminal_fd, string_closing, string_closing_size);
   }
   if (holding)
     tcsetattr(terminal_fd, TCSANOW, &held_settings);
@@ -117,9 +101,8 @@ static void install(int sig, void (*handler)(int)) {
   sigaction(sig, &action, nullptr);
 }
 
-// Turns output processing off again after a stop, or after a SIGCONT that
-// came without one. What the terminal has after a stop (changed there or
-// not) is what is put back.
+// Turns output processing off again after a stop (on the settings the
+// terminal has then, changed there or not), or after a SIGCONT without one.
 static void hold_again() {
   if (!holding)
     return;
@@ -147,9 +130,8 @@ static void on_stop(int sig) {
     tcsetattr(terminal_fd, TCSANOW, &held_settings);
     stopped_with_settings_back = 1;
   }
-  // Stops here until SIGCONT, whose handler follows this one (it is blocked
-  // meanwhile). In a process group that no shell controls (orphaned) the
-  // stop does not happen: the run goes on.
+  // Stopped here until SIGCONT, whose handler then follows; in an orphaned
+  // process group the stop does not happen.
   take_default_action(sig);
   install(sig, on_stop);
   hold_again();
@@ -217,6 +199,10 @@ void restore_output_processing() {
 }
 
 #endif
+
+bool input_is_terminal(std::FILE *input) {
+  return fileno(input) >= 0 && is_terminal(fileno(input));
+}
 
 bool output_is_terminal() {
   return is_terminal(1);

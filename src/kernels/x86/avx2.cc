@@ -1,6 +1,4 @@
 // The AVX2 kernels: thirty-two bytes at a time.
-#include "kernels/stream_block.h"
-#include "kernels/x86/cpu.h"
 #include "kernels/x86/x86_kernels.h"
 
 #include <immintrin.h>
@@ -24,12 +22,10 @@ static inline std::uint64_t pack_four(const unsigned char *pixels) {
          std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(second))} << 32;
 }
 
-// Four words at a time; the last one to three from a copy padded with zeros
-// (a row's end, which the portable code would otherwise do a pixel at a
-// time).
+// Four words at a time; the last one to three from a copy padded with zeros.
 X86_TARGET("avx2")
-static std::size_t pack_some_words_avx2(const unsigned char *pixels, std::size_t n,
-                                        std::uint16_t *words) {
+static void pack_words_avx2(const unsigned char *pixels, std::size_t n,
+                            std::uint16_t *words) {
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
     std::uint64_t four = pack_four(pixels + 16 * i);
@@ -40,9 +36,7 @@ static std::size_t pack_some_words_avx2(const unsigned char *pixels, std::size_t
     std::memcpy(padded, pixels + 16 * i, 16 * rest);
     std::uint64_t four = pack_four(padded);
     std::memcpy(words + i, &four, 2 * rest);
-    i = n;
   }
-  return i;
 }
 
 // Sixty-four pixel bytes from eight packed bytes: each byte is copied into
@@ -69,8 +63,8 @@ static inline void unpack_eight(const unsigned char *packed, unsigned char *pixe
 
 // Eight packed bytes at a time; the last one to seven through copies.
 X86_TARGET("avx2")
-static std::size_t unpack_some_bits_avx2(const unsigned char *packed, std::size_t n,
-                                         unsigned char *pixels) {
+static void unpack_bits_avx2(const unsigned char *packed, std::size_t n,
+                             unsigned char *pixels) {
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8)
     unpack_eight(packed + i, pixels + 8 * i);
@@ -80,9 +74,7 @@ static std::size_t unpack_some_bits_avx2(const unsigned char *packed, std::size_
     std::memcpy(eight, packed + i, rest);
     unpack_eight(eight, sixty_four);
     std::memcpy(pixels + 8 * i, sixty_four, 8 * rest);
-    i = n;
   }
-  return i;
 }
 
 // For eight items of size bytes each at the front of a register: entry m
@@ -112,10 +104,11 @@ static constexpr gather_table word_gathers = make_gathers(2);
 // A block of digits is converted as a whole; in a block that also holds
 // white space, the digits of each eight bytes are gathered with a byte
 // shuffle from a table. (Each store of eight bytes lies within the bytes
-// already read, so the conversion may be in place.)
+// already read, so the conversion may be in place.) The block with another
+// byte and the bytes after the last block are the portable kernel's.
 X86_TARGET("avx2,popcnt")
-static std::size_t unpack_some_digits_avx2(const unsigned char *from, std::size_t size,
-                                           unsigned char *to, std::size_t *pixels) {
+static std::size_t unpack_digits_avx2(const unsigned char *from, std::size_t size,
+                                      unsigned char *to, std::size_t *pixels) {
   const __m256i one = _mm256_set1_epi8(1);
   const __m256i char_one = _mm256_set1_epi8('1');
   const __m256i char_zero = _mm256_set1_epi8('0');
@@ -155,7 +148,7 @@ static std::size_t unpack_some_digits_avx2(const unsigned char *from, std::size_
     }
   }
   *pixels += written;
-  return done;
+  return done + unpack_digits_portable(from + done, size - done, to + written, pixels);
 }
 
 // For a group of four words held in four 4-byte slots (high, middle and last
@@ -189,8 +182,8 @@ static constexpr encode_shuffle_table encode_shuffles = make_encode_shuffles();
 // and masks of its magnitude, spread to 4-byte slots; each group of four
 // words is squeezed with one byte shuffle from the table.
 X86_TARGET("avx2")
-static std::size_t encode_some_words_avx2(const std::uint16_t *words, std::size_t n,
-                                          unsigned char *chars, std::size_t *length) {
+static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
+                                     unsigned char *chars) {
   const __m256i has_middle_bit = _mm256_set1_epi64x(0x0008000400020001);
   const __m256i has_high_bit = _mm256_set1_epi64x(0x0080004000200010);
   // the index and length of groups 0 and 1 (low half), 2 and 3 (high half)
@@ -203,8 +196,7 @@ static std::size_t encode_some_words_avx2(const std::uint16_t *words, std::size_
   std::size_t i = 0;
   while (i < n) {
     // The last one to fifteen words from a copy padded with zero words, whose
-    // characters (one each) come last and are dropped: a row's end, which
-    // the portable code would otherwise take from its large table.
+    // characters (one each) come last and are dropped.
     const std::uint16_t *at = words + i;
     std::size_t taken = 16;
     std::uint16_t padded[16];
@@ -258,8 +250,7 @@ static std::size_t encode_some_words_avx2(const std::uint16_t *words, std::size_
     out -= 16 - taken;
     i += taken;
   }
-  *length += static_cast<std::size_t>(out - chars);
-  return i;
+  return static_cast<std::size_t>(out - chars);
 }
 
 // Stores the words among eight at the set bits of ends (eight bits), with
@@ -417,15 +408,15 @@ static std::size_t decode_some_words_avx2(const unsigned char *p, std::size_t si
 }
 
 static const kernel_table avx2_kernels = {
-    .path = vector_path::avx2,
     .name = "avx2",
-    .pack_some_words = pack_some_words_avx2,
-    .unpack_some_bits = unpack_some_bits_avx2,
-    .unpack_some_digits = unpack_some_digits_avx2,
-    .encode_some_words = encode_some_words_avx2,
+    .pack_words = pack_words_avx2,
+    .unpack_bits = unpack_bits_avx2,
+    .unpack_digits = unpack_digits_avx2,
+    .encode_words = encode_words_avx2,
     .decode_some_words = decode_some_words_avx2,
 };
 
 const kernel_table *x86_avx2_kernels() {
-  return cpu_has_avx2() ? &avx2_kernels : nullptr;
+  bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return has ? &avx2_kernels : nullptr;
 }

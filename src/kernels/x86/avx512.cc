@@ -1,10 +1,9 @@
 // The AVX-512 kernels: sixty-four bytes at a time, with byte masks. They need
-// the F, BW, VL, VBMI and VBMI2 sets (and BMI2 for pdep); see cpu.cc.
+// the F, BW, VL, VBMI and VBMI2 sets (Ice Lake, Zen 4 and later), and BMI2
+// for pdep.
 //
 // (The maskz_ forms with a full mask below stand for the plain ones, which
 // make GCC 12 warn about an uninitialized operand inside the intrinsic.)
-#include "kernels/stream_block.h"
-#include "kernels/x86/cpu.h"
 #include "kernels/x86/x86_kernels.h"
 
 #include <immintrin.h>
@@ -19,8 +18,8 @@ constexpr std::uint64_t all_bytes = ~std::uint64_t{0};
 // Four words from 64 pixel bytes: the bytes of each 16-pixel word are
 // reversed, so that one compare puts its first pixel in the top bit.
 AVX512_TARGET
-static std::size_t pack_some_words_avx512(const unsigned char *pixels, std::size_t n,
-                                          std::uint16_t *words) {
+static void pack_words_avx512(const unsigned char *pixels, std::size_t n,
+                              std::uint16_t *words) {
   const __m512i reverse = _mm512_maskz_broadcast_i32x4(
       0xFFFF, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
   const __m512i one = _mm512_set1_epi8(1);
@@ -35,16 +34,14 @@ static std::size_t pack_some_words_avx512(const unsigned char *pixels, std::size
         _mm512_maskz_loadu_epi8((std::uint64_t{1} << (16 * rest)) - 1, pixels + 16 * i);
     std::uint64_t four = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(v, reverse), one);
     std::memcpy(words + i, &four, 2 * rest);
-    i = n;
   }
-  return i;
 }
 
 // Eight packed bytes give 64 pixel bytes: each byte is copied to the eight
 // positions it covers, and each position tests its own bit.
 AVX512_TARGET
-static std::size_t unpack_some_bits_avx512(const unsigned char *packed, std::size_t n,
-                                           unsigned char *pixels) {
+static void unpack_bits_avx512(const unsigned char *packed, std::size_t n,
+                               unsigned char *pixels) {
   const __m512i spread = _mm512_set_epi64(
       0x0707070707070707, 0x0606060606060606, 0x0505050505050505, 0x0404040404040404,
       0x0303030303030303, 0x0202020202020202, 0x0101010101010101, 0x0000000000000000);
@@ -66,16 +63,15 @@ static std::size_t unpack_some_bits_avx512(const unsigned char *packed, std::siz
     __mmask64 black = _mm512_test_epi8_mask(all, bits);
     _mm512_mask_storeu_epi8(pixels + 8 * i, (std::uint64_t{1} << (8 * rest)) - 1,
                             _mm512_maskz_mov_epi8(black, one));
-    i = n;
   }
-  return i;
 }
 
 // Each block's digits are squeezed together past its white space with one
-// compress.
+// compress. The block with another byte and the bytes after the last block
+// are the portable kernel's.
 AVX512_TARGET
-static std::size_t unpack_some_digits_avx512(const unsigned char *from, std::size_t size,
-                                             unsigned char *to, std::size_t *pixels) {
+static std::size_t unpack_digits_avx512(const unsigned char *from, std::size_t size,
+                                        unsigned char *to, std::size_t *pixels) {
   const __m512i one = _mm512_set1_epi8(1);
   const __m512i char_one = _mm512_set1_epi8('1');
   const __m512i char_zero = _mm512_set1_epi8('0');
@@ -97,15 +93,15 @@ static std::size_t unpack_some_digits_avx512(const unsigned char *from, std::siz
     written += static_cast<std::size_t>(_mm_popcnt_u64(digits));
   }
   *pixels += written;
-  return done;
+  return done + unpack_digits_portable(from + done, size - done, to + written, pixels);
 }
 
 // Sixteen words at a time, each in a 4-byte slot: the high, middle and last
 // characters are bit fields of the magnitude, taken with one multishift, and
 // the characters a word has are kept with one compress.
 AVX512_TARGET
-static std::size_t encode_some_words_avx512(const std::uint16_t *words, std::size_t n,
-                                            unsigned char *chars, std::size_t *length) {
+static std::size_t encode_words_avx512(const std::uint16_t *words, std::size_t n,
+                                       unsigned char *chars) {
   // slot bytes 0, 1, 2: magnitude bits from 10, 4 and 0 (of the low or high
   // half of each quadword)
   const __m512i fields = _mm512_set1_epi64(0x0020242A0000040A);
@@ -136,8 +132,7 @@ static std::size_t encode_some_words_avx512(const std::uint16_t *words, std::siz
     _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, slots));
     out += _mm_popcnt_u64(keep);
   }
-  *length += static_cast<std::size_t>(out - chars);
-  return n;
+  return static_cast<std::size_t>(out - chars);
 }
 
 // The words that end at the set bits of ends among 64 bytes, given as the
@@ -193,9 +188,9 @@ words_at_ends(__m512i last, __m512i before1, __m512i before2, std::uint64_t ends
   return count;
 }
 
-// Blocks at fixed steps of 64 bytes, not from word end to word end as the
-// block loop of stream_block.h goes: the next block's address does not wait
-// for this one's last word end, so blocks overlap in the processor. What a
+// Blocks at fixed steps of 64 bytes, not from word end to word end: the
+// next block's address does not wait for this one's last word end, so
+// blocks overlap in the processor. What a
 // byte needs to know of the two bytes before it (whether they are digits,
 // whether the one before ends a word) comes from two more loads, one and
 // two bytes back, classified in vector registers like the block itself;
@@ -264,15 +259,18 @@ static std::size_t decode_some_words_avx512(const unsigned char *p, std::size_t 
 }
 
 static const kernel_table avx512_kernels = {
-    .path = vector_path::avx512,
     .name = "avx512",
-    .pack_some_words = pack_some_words_avx512,
-    .unpack_some_bits = unpack_some_bits_avx512,
-    .unpack_some_digits = unpack_some_digits_avx512,
-    .encode_some_words = encode_some_words_avx512,
+    .pack_words = pack_words_avx512,
+    .unpack_bits = unpack_bits_avx512,
+    .unpack_digits = unpack_digits_avx512,
+    .encode_words = encode_words_avx512,
     .decode_some_words = decode_some_words_avx512,
 };
 
 const kernel_table *x86_avx512_kernels() {
-  return cpu_has_avx512() ? &avx512_kernels : nullptr;
+  bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+             __builtin_cpu_supports("popcnt");
+  return has ? &avx512_kernels : nullptr;
 }
