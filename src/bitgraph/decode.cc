@@ -84,6 +84,8 @@ static bool record_failure(bg_reader *r, bg_failure *f, bg_error error) {
     f->system_error = r->system_error;
   }
   f->error = error;
+  f->words = r->words;
+  f->needed = r->words_needed;
   f->offset = offset_of(r);
   f->byte = peek_byte(r);
   return false;
@@ -204,8 +206,6 @@ bool bg_read_word(bg_reader *r, unsigned *word, bg_failure *f) {
         --r->pos; // the line feed just before the terminator
         return record_failure(r, f, bg_error::stray_line_feed);
       }
-      f->words = r->words;
-      f->needed = r->words_needed;
       return record_failure(r, f, bg_error::too_few_words);
     }
     if (c == bitgraph::line_feed)
@@ -268,17 +268,14 @@ bool bg_read_terminator(bg_reader *r, bg_failure *f) {
     if (r->after_word && r->end - r->pos >= 2 &&
         bitgraph::is_data_char(r->buf[r->pos + 1])) {
       ++r->pos;
-      f->needed = r->words_needed;
       return record_failure(r, f, bg_error::too_many_words);
     }
     return record_failure(r, f, bg_error::stray_line_feed);
   }
   if (c == EOF)
     return record_failure(r, f, bg_error::ended_early);
-  if (bitgraph::is_data_char(c)) {
-    f->needed = r->words_needed;
+  if (bitgraph::is_data_char(c))
     return record_failure(r, f, bg_error::too_many_words);
-  }
   if (c != bitgraph::esc)
     return record_failure(r, f, bg_error::bad_byte);
   ++r->pos;

@@ -38,8 +38,8 @@ struct bg_failure {
   int byte = EOF;       // the offending byte, EOF for the end of the input
   long long number = 0; // the width or height for negative_size
   bool height = false;  // negative_size: the height, not the width
-  long long words = 0;  // too_few_words: the words read
-  long long needed = 0; // too_few_words, too_many_words: the words the header needs
+  long long words = 0;  // the words read
+  long long needed = 0; // the words the header needs
   long long row = 0;    // 1-based, for bit_past_row
   int system_error = 0;
   file_format format = file_format::none; // image_input: what the input is
