@@ -24,15 +24,12 @@
 #include <cstddef>
 #include <cstdint>
 
-template <typename Sink> void bg_take_lead_in(void *sink, int a, int b) {
-  static_cast<Sink *>(sink)->lead_in(a, b);
-}
-
 // Reads one stream from its first lead-in or header up to its terminator. A
 // row's last word may have no bit set past the row's end.
 template <typename Sink> bool bg_decode_image(bg_reader *r, Sink &sink, bg_failure *f) {
+  auto lead_in = [](void *s, int a, int b) { static_cast<Sink *>(s)->lead_in(a, b); };
   bg_header h;
-  if (!bg_read_header(r, &h, f, bg_take_lead_in<Sink>, &sink))
+  if (!bg_read_header(r, &h, f, lead_in, &sink))
     return false;
   sink.header(h);
   const long long per_row = bitgraph::words_per_row(h.cols);
