@@ -43,9 +43,9 @@ constexpr long long words_per_row(int cols) {
   return (static_cast<long long>(cols) + pixels_per_word - 1) / pixels_per_word;
 }
 
-constexpr unsigned sextet_base = 0x40;
-constexpr unsigned positive_offset = 0x30;
-constexpr unsigned negative_offset = 0x20;
+constexpr unsigned sextet_base = 0x40;     // high and middle characters
+constexpr unsigned positive_offset = 0x30; // last character, word 0..0x7FFF
+constexpr unsigned negative_offset = 0x20; // last character, word 0x8000..0xFFFF
 
 constexpr unsigned char first_data_char = 0x20;
 constexpr unsigned char last_data_char = 0x7F;
