@@ -10,9 +10,8 @@
 int put_row(const unsigned char *row, int cols, int column) {
   if (cols <= 0)
     return column;
-  // A chunk at a time, the words are packed into this array, their
-  // characters written into the next, and those copied out with the line
-  // feeds.
+  // A chunk at a time: pixels packed into words, the words into characters,
+  // the characters copied out with the line feeds.
   constexpr std::size_t chunk_words = 512;
   constexpr std::size_t most_chars = 3 * chunk_words;
   std::uint16_t words[chunk_words];
