@@ -1,7 +1,6 @@
 // Micro-benchmarks of the per-row and per-word work.
 #include "bitgraph/decode.h"
-#include "bitgraph/row_encode.h"
-#include "bitgraph/word_encoder.h"
+#include "bitgraph/encode.h"
 #include "kernels/kernels.h"
 #include "pbm/pbm_read.h"
 

@@ -4,8 +4,7 @@
 // fuzzers their bytes.
 #include "programs/pbm2bitgraph.h"
 
-#include "bitgraph/frame.h"
-#include "bitgraph/row_encode.h"
+#include "bitgraph/encode.h"
 #include "format/bitgraph.h"
 #include "pbm/pbm.h"
 #include "programs/advice.h"

@@ -1,10 +1,11 @@
-// The word encoder: pixel words written on the output stream (run/streams.h)
-// as their data characters, with a line feed before a word once more than
-// wrap_after stand on the line (format/bitgraph.h). put_word is the
-// reference, a word at a time; put_chars_wrapped writes the same bytes for
-// many words at once.
-#ifndef BITGRAPH_WORD_ENCODER_H
-#define BITGRAPH_WORD_ENCODER_H
+// The stream's writer, on the output stream (run/streams.h), as
+// format/bitgraph.h describes the stream: the framing sequences around the
+// pixel data, and the word encoder, which writes pixel words as their data
+// characters with a line feed before a word once more than wrap_after stand
+// on the line. put_word is the reference, a word at a time; put_row and
+// put_chars_wrapped write the same bytes for many words at once.
+#ifndef BITGRAPH_ENCODE_H
+#define BITGRAPH_ENCODE_H
 
 #include "format/bitgraph.h"
 #include "kernels/kernels.h"
@@ -14,6 +15,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+// ESC ':' a ';' b 'm'
+void put_lead_in(int a, int b);
+
+// ESC 'P' ':' code ';' width ';' height 's' LF
+void put_graphics_header(int header_code, int cols, int rows);
+
+// ESC '\' LF, which closes the graphics string (out_open_string in
+// run/streams.h).
+constexpr char terminator_bytes[] = "\33\\\n";
+constexpr std::size_t terminator_size = sizeof terminator_bytes - 1;
 
 // Data characters on the current output line, for put_word.
 extern int column_count;
@@ -83,5 +95,11 @@ inline int put_chars_wrapped(const unsigned char *chars, std::size_t n, int colu
   out_pos = out;
   return static_cast<int>(on_line);
 }
+
+// A row of one byte per pixel (only a byte of exactly 1 black) written from
+// column on, as put_word_at writes each of its words: cols / 16 full ones,
+// then a partly filled one when cols is not a multiple of 16. Returns the
+// column after them.
+int put_row(const unsigned char *row, int cols, int column);
 
 #endif
