@@ -88,12 +88,8 @@ unsigned char *pm_allocrow(int cols, int size) {
       pbm_row_buffer_size(cols) * static_cast<std::size_t>(size < 1 ? 1 : size);
   std::free(row_buffer);
   void *row = row_buffer = std::malloc(bytes);
-  if (row == nullptr) {
-    pbm_failure failure;
-    failure.error = pbm_error::out_of_memory;
-    failure.cols = cols;
-    fail(failure);
-  }
+  if (row == nullptr)
+    fail("out of memory for a row of %d pixels", cols);
   return static_cast<unsigned char *>(row);
 }
 

@@ -12,20 +12,17 @@
 constexpr int pbm_plain_format = 'P' * 256 + '1';
 constexpr int pbm_raw_format = 'P' * 256 + '4';
 
-constexpr int pbm_max_dimension = 2147483647;
-
 enum class pbm_error {
   none,
   empty_input,     // no byte at all
   not_pbm,         // the magic is not P1 or P4 (format: what the input starts like)
   bad_width,       // not decimal digits, or digits run into another character
-  width_too_large, // more than pbm_max_dimension
+  width_too_large, // more than 2147483647
   bad_height,
   height_too_large,
   bad_raster_byte, // plain raster: a byte that is not 0, 1, white space or a comment
   ended_early,     // the raster ends before the last row
   read_error,      // the stream reported an error
-  out_of_memory,
 };
 
 struct pbm_failure {
@@ -34,7 +31,6 @@ struct pbm_failure {
   int system_error = 0; // errno of a read error
   long row = 0;         // 1-based row of a raster error, filled by the caller
   long rows = 0;        // the image's row count, filled by the caller
-  long cols = 0;        // the row width, for out_of_memory
   file_format format = file_format::none; // not_pbm: what the input starts like
 };
 
