@@ -10,16 +10,14 @@
 static long image_rows = 0;
 static long next_row = 0;
 
-// Standard input is read in blocks of this buffer's size rather than stdio's
-// default of a page, for fewer system calls on a large image (bench/README.md
-// says why this size). The buffer is ours because glibc keeps its default
-// size when setvbuf gets no buffer.
+// Blocks of this size rather than stdio's page: fewer system calls on a large
+// image (bench/README.md says why this size). The buffer is ours because
+// glibc keeps its default size when setvbuf gets no buffer.
 static char input_buffer[std::size_t{1} << 16];
 
 // The first argument without a leading number, or null. The converter reads
-// it as 0, but should the input turn out to be no PBM image, it was most
-// likely meant as the image's file name (or as an option), which the advice
-// says.
+// it as 0; should the input be no PBM image, it was likely meant as the
+// image's file name (or as an option), which the advice says.
 static const char *argument_without_number = nullptr;
 
 void pbm_init(int *argc, char *argv[]) {
@@ -29,8 +27,8 @@ void pbm_init(int *argc, char *argv[]) {
 }
 
 // Advice for a refusal that points at a likely mistake (another format, no
-// PBM image after an argument that is no number): what to do instead,
-// written to text with its leading separator, or "" for none.
+// PBM image after an argument that is no number): what to do instead, with
+// its leading separator, or "" for none.
 static void convert_advice(const pbm_failure &f, char *text, std::size_t size) {
   text[0] = '\0';
   if (f.error != pbm_error::empty_input && f.error != pbm_error::not_pbm)
@@ -41,10 +39,8 @@ static void convert_advice(const pbm_failure &f, char *text, std::size_t size) {
   else if (f.format != file_format::none)
     used = std::snprintf(text, size, ": turn it into PBM first (%s)",
                          "see \"From a photo to the screen\" in pbm2bitgraph(1)");
-  // No PBM image on standard input after an argument that is no number: the
-  // image was likely named as an argument (pbm2bitgraph photo.pbm, with an
-  // empty input or, in a loop that reads names, the rest of the list), or
-  // an option tried.
+  // The image was likely named as an argument (pbm2bitgraph photo.pbm, with
+  // an empty input or, in a loop that reads names, the rest of the list).
   if (argument_without_number == nullptr || used < 0 ||
       static_cast<std::size_t>(used) >= size)
     return;
@@ -54,10 +50,8 @@ static void convert_advice(const pbm_failure &f, char *text, std::size_t size) {
                 "; the image is read from standard input%s", hint);
 }
 
-// Ends the run: what was found, then the advice. A failure after the
-// graphics header comes inside the graphics string, which the program has
-// arranged to be closed before the message (see out_open_string in
-// run/streams.h).
+// Ends the run: what was found, then the advice. After the graphics header
+// the program has opened a string that fail closes first (out_open_string).
 [[noreturn]] static void fail(const pbm_failure &failure) {
   char text[256];
   pbm_describe(failure, text, sizeof text);

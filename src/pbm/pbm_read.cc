@@ -69,16 +69,15 @@ static int skip_space(std::FILE *in) {
   }
 }
 
-// Reads one header number after optional white space. The byte that ends its
-// digits is left in *next, consumed unless it starts a comment.
-static bool read_number(std::FILE *in, int *value, int *next, pbm_error bad,
-                        pbm_error too_large, pbm_failure *failure) {
+// Reads one header number after optional white space, and the white-space
+// byte or the comment that ends it: the raw form's one separator.
+static bool read_number(std::FILE *in, int *value, pbm_error bad, pbm_error too_large,
+                        pbm_failure *failure) {
   int c = skip_space(in);
-  if (!is_decimal_digit(c)) {
-    if (c == EOF && std::ferror(in))
-      return record_end_of_input(in, failure, bad);
+  if (c == EOF)
+    return record_end_of_input(in, failure, bad);
+  if (!is_decimal_digit(c))
     return record_failure(failure, bad, c);
-  }
   std::int64_t n = 0;
   for (; is_decimal_digit(c); c = read_byte(in)) {
     n = n * 10 + (c - '0');
@@ -86,17 +85,15 @@ static bool read_number(std::FILE *in, int *value, int *next, pbm_error bad,
       return record_failure(failure, too_large, c);
   }
   if (c == '#')
-    std::ungetc(c, in);
+    skip_comment(in);
   else if (c != EOF && !is_pbm_space(c))
     return record_failure(failure, bad, c);
   *value = static_cast<int>(n);
-  *next = c;
   return true;
 }
 
-// A magic that is neither P1 nor P4: reads on as far as it takes to tell
-// what the input is instead (the run ends here anyway), so that the message
-// can name it.
+// A magic that is neither P1 nor P4: reads on as far as it takes for the
+// message to name what the input is instead (the run ends here anyway).
 static bool record_other_format(std::FILE *in, int p, int kind, pbm_failure *failure) {
   unsigned char start[signature_size] = {static_cast<unsigned char>(p)};
   std::size_t size = 1;
@@ -122,18 +119,12 @@ bool pbm_read_header(std::FILE *in, pbm_header *header, pbm_failure *failure) {
     return record_failure(failure, pbm_error::not_pbm, after_magic);
   std::ungetc(after_magic, in);
 
-  int next = 0;
-  if (!read_number(in, &header->cols, &next, pbm_error::bad_width,
-                   pbm_error::width_too_large, failure) ||
-      !read_number(in, &header->rows, &next, pbm_error::bad_height,
-                   pbm_error::height_too_large, failure))
+  if (!read_number(in, &header->cols, pbm_error::bad_width, pbm_error::width_too_large,
+                   failure) ||
+      !read_number(in, &header->rows, pbm_error::bad_height, pbm_error::height_too_large,
+                   failure))
     return false;
   header->format = 'P' * 256 + kind;
-  // The byte that ended the height is the raw form's one separator: a
-  // comment there runs up to its line feed. The row reader skips the plain
-  // form's white space.
-  if (next == '#' && header->format == pbm_raw_format)
-    skip_comment(in);
   // A read error may have ended the height or a comment after it: no end of
   // the input, although an image without pixels reads nothing after it.
   if (std::ferror(in))
@@ -215,8 +206,7 @@ bool pbm_read_row(std::FILE *in, unsigned char *row, int cols, int format,
 }
 
 // What a failure says, with %s for the byte found (for a read error, the
-// system's words), after "row R of N: " for a failure in a row. The
-// failures with more to say are the cases of pbm_describe.
+// system's words); those with more to say are the cases of pbm_describe.
 constexpr struct {
   pbm_error error;
   const char *text;

@@ -3,6 +3,7 @@
 #include "run/streams.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -39,24 +40,16 @@ void pbm_write_raw_last_word(unsigned word, int pixels) {
   out_pos += pixels > 8 ? 2 : 1;
 }
 
-namespace {
+constexpr int pbm_plain_line_length = 70;
 
 // The characters of each byte value's eight pixels, top bit first.
-struct plain_bytes {
-  unsigned char chars[256][8];
-};
-
-constexpr plain_bytes make_plain_bytes() {
-  plain_bytes t{};
+constexpr auto plain_table = [] {
+  std::array<std::array<unsigned char, 8>, 256> chars{};
   for (int value = 0; value < 256; ++value)
     for (int bit = 0; bit < 8; ++bit)
-      t.chars[value][bit] = static_cast<unsigned char>('0' + ((value >> (7 - bit)) & 1));
-  return t;
-}
-
-constexpr plain_bytes plain_table = make_plain_bytes();
-
-} // namespace
+      chars[value][bit] = static_cast<unsigned char>('0' + ((value >> (7 - bit)) & 1));
+  return chars;
+}();
 
 void pbm_write_plain_last_word(unsigned word, int pixels, int *line) {
   out_make_room();
@@ -64,8 +57,8 @@ void pbm_write_plain_last_word(unsigned word, int pixels, int *line) {
   int length = *line;
   // A whole word that fits on the line: its sixteen characters at once.
   if (pixels == 16 && length <= pbm_plain_line_length - 16) {
-    std::memcpy(p, plain_table.chars[word >> 8], 8);
-    std::memcpy(p + 8, plain_table.chars[word & 0xFF], 8);
+    std::memcpy(p, plain_table[word >> 8].data(), 8);
+    std::memcpy(p + 8, plain_table[word & 0xFF].data(), 8);
     out_pos = p + 16;
     *line = length + 16;
     return;
