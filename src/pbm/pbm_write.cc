@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 void pbm_write_header(int format, int cols, int rows) {
@@ -13,23 +12,16 @@ void pbm_write_header(int format, int cols, int rows) {
 
 void pbm_write_raw_words(const std::uint16_t *words, std::size_t n) {
   constexpr std::size_t most_words = 1024;
-  for (std::size_t i = 0; i < n;) {
+  for (std::size_t i = 0; i < n; i += most_words) {
     std::size_t batch = std::min(n - i, most_words);
     out_reserve(2 * batch);
     unsigned char *p = out_pos;
-    const std::uint16_t *from = words + i;
-    if constexpr (std::endian::native == std::endian::big) {
-      std::memcpy(p, from, 2 * batch);
-    } else {
-      // each word with its bytes swapped: a plain loop, which compilers
-      // turn into vector shifts
-      for (std::size_t k = 0; k < batch; ++k) {
-        auto swapped = static_cast<std::uint16_t>(from[k] << 8 | from[k] >> 8);
-        std::memcpy(p + 2 * k, &swapped, 2);
-      }
+    // high byte first: a plain loop, which compilers turn into vector shuffles
+    for (std::size_t k = 0; k < batch; ++k) {
+      p[2 * k] = static_cast<unsigned char>(words[i + k] >> 8);
+      p[2 * k + 1] = static_cast<unsigned char>(words[i + k]);
     }
     out_pos = p + 2 * batch;
-    i += batch;
   }
 }
 
