@@ -16,8 +16,8 @@ static long next_row = 0;
 static char input_buffer[std::size_t{1} << 16];
 
 // The first argument without a leading number, or null. The converter reads
-// it as 0; should the input be no PBM image, it was likely meant as the
-// image's file name (or as an option), which the advice says.
+// it as 0; with no PBM image after it (an empty input or, in a loop that
+// reads names, the rest of the list), it likely named the image's file.
 static const char *argument_without_number = nullptr;
 
 void pbm_init(int *argc, char *argv[]) {
@@ -39,8 +39,6 @@ static void convert_advice(const pbm_failure &f, char *text, std::size_t size) {
   else if (f.format != file_format::none)
     used = std::snprintf(text, size, ": turn it into PBM first (%s)",
                          "see \"From a photo to the screen\" in pbm2bitgraph(1)");
-  // The image was likely named as an argument (pbm2bitgraph photo.pbm, with
-  // an empty input or, in a loop that reads names, the rest of the list).
   if (argument_without_number == nullptr || used < 0 ||
       static_cast<std::size_t>(used) >= size)
     return;

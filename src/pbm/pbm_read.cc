@@ -150,12 +150,10 @@ static bool read_raw_row(std::FILE *in, unsigned char *row, int cols,
   return true;
 }
 
-// Reads only as many bytes as there are pixels still missing, so that no
-// read waits on a pipe for bytes past the image; the bytes are read into the
-// row itself and the pixels compacted towards its start, each block only
-// over bytes already read. White space and comments between the blocks are
-// taken a byte at a time from the stream's buffer, so that a long run of
-// them costs no more than the bytes it takes.
+// Reads at most as many bytes as there are pixels still missing, so that no
+// read waits on a pipe for bytes past the image, into the row itself, and
+// compacts the pixels towards its start. Each read starts at a pixel: white
+// space and comments are taken a byte at a time from the stream's buffer.
 static bool read_plain_row(std::FILE *in, unsigned char *row, int cols,
                            pbm_failure *failure) {
   std::size_t filled = 0;
@@ -172,8 +170,6 @@ static bool read_plain_row(std::FILE *in, unsigned char *row, int cols,
       return record_end_of_input(in, failure, pbm_error::ended_early);
     const unsigned char *end = from + got;
     while (from < end) {
-      // Plain pixels ('0' and '1') and white space, up to a comment or any
-      // other byte.
       std::size_t pixels = 0;
       from += k.unpack_digits(from, static_cast<std::size_t>(end - from), to, &pixels);
       to += pixels;

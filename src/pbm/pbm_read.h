@@ -53,8 +53,7 @@ std::size_t pbm_row_buffer_size(int cols);
 bool pbm_read_row(std::FILE *in, unsigned char *row, int cols, int format,
                   pbm_failure *failure);
 
-// One line, without the program name or a line feed: what was found. The
-// advice on what to run instead is the program's to add.
+// One line, without the program name or a line feed: what was found.
 void pbm_describe(const pbm_failure &failure, char *text, std::size_t size);
 
 #endif
