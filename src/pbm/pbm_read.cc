@@ -115,9 +115,10 @@ bool pbm_read_header(std::FILE *in, pbm_header *header, pbm_failure *failure) {
   if (p != 'P' || (kind != '1' && kind != '4'))
     return record_other_format(in, p, kind, failure);
   int after_magic = read_byte(in);
-  if (after_magic != EOF && after_magic != '#' && !is_pbm_space(after_magic))
+  if (after_magic == '#')
+    skip_comment(in);
+  else if (after_magic != EOF && !is_pbm_space(after_magic))
     return record_failure(failure, pbm_error::not_pbm, after_magic);
-  std::ungetc(after_magic, in);
 
   if (!read_number(in, &header->cols, pbm_error::bad_width, pbm_error::width_too_large,
                    failure) ||
