@@ -40,8 +40,8 @@ struct pbm_header {
   int format = 0;
 };
 
-// Reads the magic, the width and the height, and for raw images the single
-// white-space byte before the raster.
+// Reads the magic, the width and the height, and the white-space byte or the
+// comment that ends the height (for raw images, the one before the raster).
 bool pbm_read_header(std::FILE *in, pbm_header *header, pbm_failure *failure);
 
 // Bytes to allocate for a row of cols pixels: one per pixel, plus room the raw
