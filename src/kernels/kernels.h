@@ -45,14 +45,13 @@ struct kernel_table {
   // each, 1 for a set bit and 0 for a clear one.
   void (*unpack_bits)(const unsigned char *packed, std::size_t n, unsigned char *pixels);
 
-  // Converts a plain raster up to its first byte that is neither a digit nor
-  // white space ('#' included), or up to size: each '0' and '1' becomes a
-  // pixel byte (0 and 1) and white space (SP HT LF VT FF CR) is dropped.
-  // Returns the number of bytes consumed and adds the pixel bytes written to
-  // *pixels. Stores only within to[0, consumed), so to may be from itself or
-  // lie before it.
-  std::size_t (*unpack_digits)(const unsigned char *from, std::size_t size,
-                               unsigned char *to, std::size_t *pixels);
+  // Converts a plain raster up to its first byte that is neither a plain pixel
+  // ('0' or '1') nor white space ('#' included), or up to size: each '0' and '1' becomes
+  // a pixel byte (0 and 1) and white space (SP HT LF VT FF CR) is dropped. Returns the
+  // number of bytes consumed and adds the pixel bytes written to *pixels. Stores only
+  // within to[0, consumed), so to may be from itself or lie before it.
+  std::size_t (*unpack_plain_pixels)(const unsigned char *from, std::size_t size,
+                                     unsigned char *to, std::size_t *pixels);
 
   // Writes the characters of n words (format/bitgraph.h), with no line feeds,
   // at chars, and returns their number. May store up to encode_slack bytes
@@ -64,7 +63,7 @@ struct kernel_table {
   // after a word when after_word, else at a word's first character), up to
   // n. Stops at the end of a word before anything the byte reader must see:
   // a byte that is neither a data character nor a line feed between two
-  // words, more than two digit characters in a word, a word out of the
+  // words, more than two sextet characters in a word, a word out of the
   // 16-bit range (format/bitgraph.h). Where exactly it stops differs by
   // path: the vector paths take 64 bytes at a time while 64 bytes of size
   // remain. Returns the number of words and adds to *progress what they
@@ -114,9 +113,9 @@ extern const kernel_table portable_kernels;
 // The word of count pixels (0 to 16) at pixels; the low bits past them are 0.
 unsigned pack_pixels(const unsigned char *pixels, int count);
 
-// unpack_digits of the portable path, which the vector paths' kernels call
+// unpack_plain_pixels of the portable path, which the vector paths' kernels call
 // for the bytes after their last whole block.
-std::size_t unpack_digits_portable(const unsigned char *from, std::size_t size,
-                                   unsigned char *to, std::size_t *pixels);
+std::size_t unpack_plain_pixels_portable(const unsigned char *from, std::size_t size,
+                                         unsigned char *to, std::size_t *pixels);
 
 #endif

@@ -215,7 +215,8 @@ static bool read_plain_row(std::FILE *in, unsigned char *row, int cols,
       // Plain pixels ('0' and '1') and white space, up to a comment or any
       // other byte.
       std::size_t pixels = 0;
-      from += k.unpack_digits(from, static_cast<std::size_t>(end - from), to, &pixels);
+      from +=
+          k.unpack_plain_pixels(from, static_cast<std::size_t>(end - from), to, &pixels);
       to += pixels;
       if (from == end)
         break;

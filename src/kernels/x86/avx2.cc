@@ -101,14 +101,14 @@ static constexpr gather_table make_gathers(int size) {
 static constexpr gather_table byte_gathers = make_gathers(1);
 static constexpr gather_table word_gathers = make_gathers(2);
 
-// A block of digits is converted as a whole; in a block that also holds
-// white space, the digits of each eight bytes are gathered with a byte
+// A block of plain pixels is converted as a whole; in a block that also
+// holds white space, the plain pixels of each eight bytes are gathered with a byte
 // shuffle from a table. (Each store of eight bytes lies within the bytes
 // already read, so the conversion may be in place.) The block with another
 // byte and the bytes after the last block are the portable kernel's.
 X86_TARGET("avx2,popcnt")
-static std::size_t unpack_digits_avx2(const unsigned char *from, std::size_t size,
-                                      unsigned char *to, std::size_t *pixels) {
+static std::size_t unpack_plain_pixels_avx2(const unsigned char *from, std::size_t size,
+                                            unsigned char *to, std::size_t *pixels) {
   const __m256i one = _mm256_set1_epi8(1);
   const __m256i char_one = _mm256_set1_epi8('1');
   const __m256i char_zero = _mm256_set1_epi8('0');
@@ -119,14 +119,14 @@ static std::size_t unpack_digits_avx2(const unsigned char *from, std::size_t siz
   std::size_t written = 0;
   for (; done + 32 <= size; done += 32) {
     __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + done));
-    __m256i digits = _mm256_cmpeq_epi8(_mm256_or_si256(chars, one), char_one);
+    __m256i plain = _mm256_cmpeq_epi8(_mm256_or_si256(chars, one), char_one);
     __m256i spaces =
         _mm256_or_si256(_mm256_cmpeq_epi8(chars, space),
                         _mm256_and_si256(_mm256_cmpgt_epi8(chars, below_tab),
                                          _mm256_cmpgt_epi8(past_return, chars)));
-    std::uint32_t digit_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(digits));
+    std::uint32_t plain_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(plain));
     std::uint32_t space_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(spaces));
-    if ((digit_bits | space_bits) != 0xFFFFFFFFu)
+    if ((plain_bits | space_bits) != 0xFFFFFFFFu)
       break;
     __m256i values = _mm256_sub_epi8(chars, char_zero);
     if (space_bits == 0) {
@@ -137,7 +137,7 @@ static std::size_t unpack_digits_avx2(const unsigned char *from, std::size_t siz
     const __m128i halves[2] = {_mm256_castsi256_si128(values),
                                _mm256_extracti128_si256(values, 1)};
     for (int group = 0; group < 4; ++group) {
-      unsigned m = digit_bits >> (8 * group) & 0xFF;
+      unsigned m = plain_bits >> (8 * group) & 0xFF;
       __m128i order =
           _mm_load_si128(reinterpret_cast<const __m128i *>(byte_gathers.entry[m]));
       // the second group of a half is its bytes 8 to 15 (0x80 stays a zero)
@@ -148,7 +148,8 @@ static std::size_t unpack_digits_avx2(const unsigned char *from, std::size_t siz
     }
   }
   *pixels += written;
-  return done + unpack_digits_portable(from + done, size - done, to + written, pixels);
+  return done +
+         unpack_plain_pixels_portable(from + done, size - done, to + written, pixels);
 }
 
 // For a group of four words held in four 4-byte slots (high, middle and last
@@ -278,8 +279,9 @@ X86_TARGET("avx2,popcnt")
 static inline bool run_block_avx2(const unsigned char *q, bool after_word,
                                   std::uint16_t *words, std::size_t *count,
                                   std::uint64_t *ends_out) {
-  const __m256i data_max = _mm256_set1_epi8(0x1F);  // signed: data are above
-  const __m256i digit_max = _mm256_set1_epi8(0x3F); // signed: digits are above
+  const __m256i data_max = _mm256_set1_epi8(0x1F); // signed: data are above
+  const __m256i sextet_max =
+      _mm256_set1_epi8(0x3F); // signed: sextet characters are above
   const __m256i positive_min = _mm256_set1_epi8(0x30);
   std::uint64_t ends = 0;
   std::size_t stored = 0;
@@ -290,46 +292,46 @@ static inline bool run_block_avx2(const unsigned char *q, bool after_word,
     const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r - 1));
     const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r - 2));
     const __m256i data0 = _mm256_cmpgt_epi8(v0, data_max);
-    const __m256i digit0 = _mm256_cmpgt_epi8(v0, digit_max);
+    const __m256i sextet0 = _mm256_cmpgt_epi8(v0, sextet_max);
     const __m256i feed0 = _mm256_cmpeq_epi8(v0, _mm256_set1_epi8(0x0A));
-    __m256i digit1 = _mm256_cmpgt_epi8(v1, digit_max);
-    __m256i end1 = _mm256_andnot_si256(digit1, _mm256_cmpgt_epi8(v1, data_max));
-    __m256i digit2 = _mm256_cmpgt_epi8(v2, digit_max);
+    __m256i sextet1 = _mm256_cmpgt_epi8(v1, sextet_max);
+    __m256i end1 = _mm256_andnot_si256(sextet1, _mm256_cmpgt_epi8(v1, data_max));
+    __m256i sextet2 = _mm256_cmpgt_epi8(v2, sextet_max);
     if (first && half == 0) { // the bytes before p are no part of its words
       const __m256i index =
           _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
                            18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
       const __m256i first_byte = _mm256_cmpeq_epi8(index, _mm256_setzero_si256());
-      digit1 = _mm256_andnot_si256(first_byte, digit1);
-      digit2 = _mm256_and_si256(digit2, _mm256_cmpgt_epi8(index, _mm256_set1_epi8(1)));
+      sextet1 = _mm256_andnot_si256(first_byte, sextet1);
+      sextet2 = _mm256_and_si256(sextet2, _mm256_cmpgt_epi8(index, _mm256_set1_epi8(1)));
       end1 = _mm256_andnot_si256(first_byte, end1);
       if (after_word)
         end1 = _mm256_or_si256(end1, first_byte);
     }
-    const __m256i high = _mm256_and_si256(digit1, digit2);
-    // other bytes, three digits in a row, a line feed not right after a word
+    const __m256i high = _mm256_and_si256(sextet1, sextet2);
+    // other bytes, three sextet characters in a row, a line feed not right after a word
     const __m256i irregular =
         _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(data0, feed0),
                                                           _mm256_setzero_si256()),
-                                        _mm256_and_si256(digit0, high)),
+                                        _mm256_and_si256(sextet0, high)),
                         _mm256_andnot_si256(end1, feed0));
     if (!_mm256_testz_si256(irregular, irregular))
       return false;
-    const __m256i end0 = _mm256_andnot_si256(digit0, data0);
+    const __m256i end0 = _mm256_andnot_si256(sextet0, data0);
     const auto half_ends = static_cast<std::uint32_t>(_mm256_movemask_epi8(end0));
     ends |= std::uint64_t{half_ends} << (32 * half);
 
-    // magnitude = last & 0x0F | (digit1 & 0x3F) << 4 | (digit2 & 0x3F) << 10,
+    // magnitude = last & 0x0F | (middle_chars & 0x3F) << 4 | (high_chars & 0x3F) << 10,
     // as a low and a high byte; the 16-bit shifts and masks stand for 8-bit ones
-    const __m256i d1 = _mm256_and_si256(v1, digit1); // 0 where none
-    const __m256i d2 = _mm256_and_si256(v2, high);
+    const __m256i middle_chars = _mm256_and_si256(v1, sextet1); // 0 where none
+    const __m256i high_chars = _mm256_and_si256(v2, high);
     const __m256i low =
         _mm256_or_si256(_mm256_and_si256(v0, _mm256_set1_epi8(0x0F)),
-                        _mm256_and_si256(_mm256_slli_epi16(d1, 4),
+                        _mm256_and_si256(_mm256_slli_epi16(middle_chars, 4),
                                          _mm256_set1_epi8(static_cast<char>(0xF0))));
     const __m256i high_byte = _mm256_or_si256(
-        _mm256_and_si256(_mm256_srli_epi16(d1, 4), _mm256_set1_epi8(0x03)),
-        _mm256_and_si256(_mm256_slli_epi16(d2, 2),
+        _mm256_and_si256(_mm256_srli_epi16(middle_chars, 4), _mm256_set1_epi8(0x03)),
+        _mm256_and_si256(_mm256_slli_epi16(high_chars, 2),
                          _mm256_set1_epi8(static_cast<char>(0xFC))));
     const __m256i negative = _mm256_cmpgt_epi8(positive_min, v0);
     // in 16-bit lanes: positions 0-7 and 16-23 (a), 8-15 and 24-31 (b)
@@ -411,7 +413,7 @@ static const kernel_table avx2_kernels = {
     .name = "avx2",
     .pack_words = pack_words_avx2,
     .unpack_bits = unpack_bits_avx2,
-    .unpack_digits = unpack_digits_avx2,
+    .unpack_plain_pixels = unpack_plain_pixels_avx2,
     .encode_words = encode_words_avx2,
     .decode_some_words = decode_some_words_avx2,
 };

@@ -18,18 +18,18 @@ const kernel_table *x86_avx512_kernels();
 
 // Adds to the progress what a decoder took from the blocks of 64 bytes at
 // p: words words, the last of them ending in the block at offset at, at its
-// last set bit of ends. The last word's digit characters are the one or two
-// bytes right before its end that are digits, none of them before p.
+// last set bit of ends. The last word's sextet characters are the one or two
+// bytes right before its end that are sextet characters, none of them before p.
 inline void add_path_blocks(decode_progress *progress, const unsigned char *p,
                             std::size_t at, std::uint64_t ends, std::size_t words) {
   std::size_t end = at + static_cast<std::size_t>(63 - std::countl_zero(ends));
-  int digits = 0;
-  while (digits < 2 && end > static_cast<std::size_t>(digits) &&
-         bitgraph::is_sextet_char(p[end - static_cast<std::size_t>(digits) - 1]))
-    ++digits;
+  int sextets = 0;
+  while (sextets < 2 && end > static_cast<std::size_t>(sextets) &&
+         bitgraph::is_sextet_char(p[end - static_cast<std::size_t>(sextets) - 1]))
+    ++sextets;
   progress->bytes += end + 1;
   progress->words += words;
-  progress->last_length = 1 + digits;
+  progress->last_length = 1 + sextets;
 }
 
 #endif
