@@ -10,9 +10,8 @@
 X86_TARGET("avx2")
 static inline std::uint64_t pack_four(const unsigned char *pixels) {
   const __m256i one = _mm256_set1_epi8(1);
-  const __m256i reverse =
-      _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13,
-                       12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m256i reverse = _mm256_broadcastsi128_si256(
+      _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
   auto at = reinterpret_cast<const __m256i *>(pixels);
   __m256i first =
       _mm256_shuffle_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(at), one), reverse);
@@ -39,9 +38,8 @@ static void pack_words_avx2(const unsigned char *pixels, std::size_t n,
   }
 }
 
-// Sixty-four pixel bytes from eight packed bytes: each byte is copied into
-// the eight pixel positions it covers, and each position keeps only its own
-// bit.
+// Sixty-four pixel bytes from eight packed bytes: each byte is copied to the
+// eight positions it covers, and each position keeps only its own bit.
 X86_TARGET("avx2")
 static inline void unpack_eight(const unsigned char *packed, unsigned char *pixels) {
   const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
@@ -77,15 +75,15 @@ static void unpack_bits_avx2(const unsigned char *packed, std::size_t n,
   }
 }
 
-// For eight items of size bytes each at the front of a register: entry m
-// of the byte shuffle gathers the items at the set bits of m to the front,
-// in order.
-struct gather_table {
+// Byte shuffles of a 16-byte register, one for each value of an 8-bit index.
+struct shuffle_table {
   alignas(16) unsigned char entry[256][16];
 };
 
-static constexpr gather_table make_gathers(int size) {
-  gather_table table{};
+// For eight items of size bytes each: entry m gathers the items at the set
+// bits of m to the front, in order.
+static constexpr shuffle_table make_gathers(int size) {
+  shuffle_table table{};
   for (int m = 0; m < 256; ++m) {
     int k = 0;
     for (int item = 0; item < 8; ++item)
@@ -98,14 +96,14 @@ static constexpr gather_table make_gathers(int size) {
   return table;
 }
 
-static constexpr gather_table byte_gathers = make_gathers(1);
-static constexpr gather_table word_gathers = make_gathers(2);
+static constexpr shuffle_table byte_gathers = make_gathers(1);
+static constexpr shuffle_table word_gathers = make_gathers(2);
 
-// A block of plain pixels is converted as a whole; in a block that also
-// holds white space, the plain pixels of each eight bytes are gathered with a byte
-// shuffle from a table. (Each store of eight bytes lies within the bytes
-// already read, so the conversion may be in place.) The block with another
-// byte and the bytes after the last block are the portable kernel's.
+// A block of plain pixels only is converted as a whole; in one with white
+// space, the plain pixels of each eight bytes are gathered by a shuffle from
+// a table, stored within the bytes already read (so it may be in place). The
+// block with another byte and the bytes after the last block are the
+// portable kernel's.
 X86_TARGET("avx2,popcnt")
 static std::size_t unpack_plain_pixels_avx2(const unsigned char *from, std::size_t size,
                                             unsigned char *to, std::size_t *pixels) {
@@ -152,47 +150,34 @@ static std::size_t unpack_plain_pixels_avx2(const unsigned char *from, std::size
          unpack_plain_pixels_portable(from + done, size - done, to + written, pixels);
 }
 
-// For a group of four words held in four 4-byte slots (high, middle and last
-// character, then an unused byte): bit i of the index says that word i has a
-// middle character, bit 4 + i that it has a high one. The entry gathers the
-// characters that are there to the front, in order.
-struct encode_shuffle_table {
-  alignas(16) unsigned char entry[256][16];
-};
-
-static constexpr encode_shuffle_table make_encode_shuffles() {
-  encode_shuffle_table table{};
-  for (int index = 0; index < 256; ++index) {
+// For four words in 4-byte slots (high, middle and last character, then an
+// unused byte): entry m, where bit i of m says that word i has a middle
+// character and bit 4 + i a high one, gathers those there are to the front.
+static constexpr shuffle_table make_encode_shuffles() {
+  shuffle_table table{};
+  for (int m = 0; m < 256; ++m) {
     int k = 0;
     for (int word = 0; word < 4; ++word) {
-      if ((index >> (4 + word)) & 1)
-        table.entry[index][k++] = static_cast<unsigned char>(4 * word);
-      if ((index >> word) & 1)
-        table.entry[index][k++] = static_cast<unsigned char>(4 * word + 1);
-      table.entry[index][k++] = static_cast<unsigned char>(4 * word + 2);
+      if ((m >> (4 + word)) & 1)
+        table.entry[m][k++] = static_cast<unsigned char>(4 * word);
+      if ((m >> word) & 1)
+        table.entry[m][k++] = static_cast<unsigned char>(4 * word + 1);
+      table.entry[m][k++] = static_cast<unsigned char>(4 * word + 2);
     }
     while (k < 16)
-      table.entry[index][k++] = 0x80;
+      table.entry[m][k++] = 0x80;
   }
   return table;
 }
 
-static constexpr encode_shuffle_table encode_shuffles = make_encode_shuffles();
+static constexpr shuffle_table encode_shuffles = make_encode_shuffles();
 
 // Sixteen words at a time: the three characters of every word from shifts
 // and masks of its magnitude, spread to 4-byte slots; each group of four
 // words is squeezed with one byte shuffle from the table.
-X86_TARGET("avx2")
+X86_TARGET("avx2,popcnt")
 static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
                                      unsigned char *chars) {
-  const __m256i has_middle_bit = _mm256_set1_epi64x(0x0008000400020001);
-  const __m256i has_high_bit = _mm256_set1_epi64x(0x0080004000200010);
-  // the index and length of groups 0 and 1 (low half), 2 and 3 (high half)
-  const __m256i gather =
-      _mm256_setr_epi8(0, 1, 8, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1,
-                       8, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i one = _mm256_set1_epi16(1);
   unsigned char *out = chars;
   std::size_t i = 0;
   while (i < n) {
@@ -224,21 +209,16 @@ static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
     _mm256_store_si256(reinterpret_cast<__m256i *>(slots[1]),
                        _mm256_unpackhi_epi16(high_middle, last));
     // magnitude - 1 is at most 0x7FFF, so signed compares do
-    __m256i less_one = _mm256_sub_epi16(m, one);
+    __m256i less_one = _mm256_sub_epi16(m, _mm256_set1_epi16(1));
     __m256i has_middle = _mm256_cmpgt_epi16(less_one, _mm256_set1_epi16(0x10 - 2));
     __m256i has_high = _mm256_cmpgt_epi16(less_one, _mm256_set1_epi16(0x400 - 2));
-    __m256i code = _mm256_or_si256(_mm256_and_si256(has_middle, has_middle_bit),
-                                   _mm256_and_si256(has_high, has_high_bit));
-    __m256i count = _mm256_sub_epi16(_mm256_sub_epi16(one, has_middle), has_high);
-    __m256i both = _mm256_or_si256(_mm256_sad_epu8(code, zero),
-                                   _mm256_slli_epi64(_mm256_sad_epu8(count, zero), 8));
-    both = _mm256_shuffle_epi8(both, gather);
-    std::uint64_t groups =
-        static_cast<std::uint32_t>(_mm256_cvtsi256_si32(both)) |
-        std::uint64_t{static_cast<std::uint32_t>(_mm256_extract_epi32(both, 4))} << 32;
+    // in each half of the bits, one for each of its eight words' middle
+    // characters, then one for each of their high ones
+    const auto has = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_packs_epi16(has_middle, has_high)));
     for (int g = 0; g < 4; ++g) {
-      unsigned index = (groups >> (16 * g)) & 0xFF;
-      unsigned group_length = (groups >> (16 * g + 8)) & 0xFF;
+      const unsigned bit = 16 * (g >> 1) + 4 * (g & 1);
+      const unsigned index = (has >> bit & 0x0F) | (has >> (bit + 4) & 0xF0);
       // group g is in the low (even g) or high slots of half g / 2
       __m128i group =
           _mm_load_si128(reinterpret_cast<const __m128i *>(slots[g & 1] + 16 * (g >> 1)));
@@ -246,7 +226,7 @@ static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
           _mm_load_si128(reinterpret_cast<const __m128i *>(encode_shuffles.entry[index]));
       _mm_storeu_si128(reinterpret_cast<__m128i *>(out),
                        _mm_shuffle_epi8(group, shuffle));
-      out += group_length;
+      out += 4 + _mm_popcnt_u32(index);
     }
     out -= 16 - taken;
     i += taken;
@@ -265,23 +245,19 @@ static inline std::size_t gather_words(__m128i eight, unsigned ends,
   return static_cast<std::size_t>(_mm_popcnt_u32(ends));
 }
 
-// One block for decode_some_words_avx2, as the AVX-512 path does it (see there),
-// thirty-two bytes at a time: the classes of each byte and of the one and two bytes
-// before it by compares in byte lanes; every position's word as two bytes,
-// as if a word ended there; those bytes interleaved into 16-bit words, and
-// the words that do end gathered eight positions at a time with a byte
+// One block of 64 bytes as the AVX-512 path decodes it (run_block there),
+// thirty-two bytes at a time, in byte lanes; the words are interleaved into
+// 16-bit lanes and those that end gathered eight positions at a time by a
 // shuffle from a table. Stores up to 64 words, all of them whole registers,
 // so words must have room for 64; returns false for a block with anything
-// the byte reader must see, with no word end, or with a word out of
-// range.
+// the byte reader must see, with no word end, or with a word out of range.
 template <bool first>
 X86_TARGET("avx2,popcnt")
 static inline bool run_block_avx2(const unsigned char *q, bool after_word,
                                   std::uint16_t *words, std::size_t *count,
                                   std::uint64_t *ends_out) {
-  const __m256i data_max = _mm256_set1_epi8(0x1F); // signed: data are above
-  const __m256i sextet_max =
-      _mm256_set1_epi8(0x3F); // signed: sextet characters are above
+  const __m256i data_max = _mm256_set1_epi8(0x1F);   // signed: 0x20-0x7F above
+  const __m256i sextet_max = _mm256_set1_epi8(0x3F); // signed: 0x40-0x7F above
   const __m256i positive_min = _mm256_set1_epi8(0x30);
   std::uint64_t ends = 0;
   std::size_t stored = 0;
@@ -298,18 +274,15 @@ static inline bool run_block_avx2(const unsigned char *q, bool after_word,
     __m256i end1 = _mm256_andnot_si256(sextet1, _mm256_cmpgt_epi8(v1, data_max));
     __m256i sextet2 = _mm256_cmpgt_epi8(v2, sextet_max);
     if (first && half == 0) { // the bytes before p are no part of its words
-      const __m256i index =
-          _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
-                           18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-      const __m256i first_byte = _mm256_cmpeq_epi8(index, _mm256_setzero_si256());
+      const __m256i first_byte = _mm256_setr_epi64x(0xFF, 0, 0, 0);
       sextet1 = _mm256_andnot_si256(first_byte, sextet1);
-      sextet2 = _mm256_and_si256(sextet2, _mm256_cmpgt_epi8(index, _mm256_set1_epi8(1)));
+      sextet2 = _mm256_andnot_si256(_mm256_setr_epi64x(0xFFFF, 0, 0, 0), sextet2);
       end1 = _mm256_andnot_si256(first_byte, end1);
       if (after_word)
         end1 = _mm256_or_si256(end1, first_byte);
     }
     const __m256i high = _mm256_and_si256(sextet1, sextet2);
-    // other bytes, three sextet characters in a row, a line feed not right after a word
+    // other bytes, three sextet characters in a row, a line feed not after a word
     const __m256i irregular =
         _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(data0, feed0),
                                                           _mm256_setzero_si256()),
@@ -321,8 +294,8 @@ static inline bool run_block_avx2(const unsigned char *q, bool after_word,
     const auto half_ends = static_cast<std::uint32_t>(_mm256_movemask_epi8(end0));
     ends |= std::uint64_t{half_ends} << (32 * half);
 
-    // magnitude = last & 0x0F | (middle_chars & 0x3F) << 4 | (high_chars & 0x3F) << 10,
-    // as a low and a high byte; the 16-bit shifts and masks stand for 8-bit ones
+    // magnitude = last & 0x0F | (middle & 0x3F) << 4 | (high & 0x3F) << 10 as a
+    // low and a high byte; the 16-bit shifts and masks stand for 8-bit ones
     const __m256i middle_chars = _mm256_and_si256(v1, sextet1); // 0 where none
     const __m256i high_chars = _mm256_and_si256(v2, high);
     const __m256i low =
@@ -374,10 +347,9 @@ static inline std::uint64_t first_bits(std::uint64_t ends, std::size_t k) {
   return kept;
 }
 
-// The blocks of the stream's data at fixed steps. A block stores its words straight into
-// words while 64 more are wanted; the block with the last words wanted
-// (the only one, in a row under 65 words, as of an image 1024 pixels wide)
-// stores them into a copy first, of which as many as are wanted are kept.
+// Blocks at fixed steps of 64 bytes, storing straight into words while 64
+// more are wanted; the block with the last words wanted (the only one in a
+// row under 65 words) stores into a copy, of which those wanted are kept.
 X86_TARGET("avx2,popcnt")
 static std::size_t decode_some_words_avx2(const unsigned char *p, std::size_t size,
                                           bool after_word, std::uint16_t *words,
