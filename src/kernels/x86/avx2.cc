@@ -10,8 +10,9 @@
 X86_TARGET("avx2")
 static inline std::uint64_t pack_four(const unsigned char *pixels) {
   const __m256i one = _mm256_set1_epi8(1);
-  const __m256i reverse = _mm256_broadcastsi128_si256(
-      _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+  const __m256i reverse =
+      _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13,
+                       12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   auto at = reinterpret_cast<const __m256i *>(pixels);
   __m256i first =
       _mm256_shuffle_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(at), one), reverse);
@@ -234,17 +235,6 @@ static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
   return static_cast<std::size_t>(out - chars);
 }
 
-// Stores the words among eight at the set bits of ends (eight bits), with
-// all sixteen bytes; returns how many.
-X86_TARGET("avx2,popcnt")
-static inline std::size_t gather_words(__m128i eight, unsigned ends,
-                                       std::uint16_t *words) {
-  __m128i order =
-      _mm_load_si128(reinterpret_cast<const __m128i *>(word_gathers.entry[ends]));
-  _mm_storeu_si128(reinterpret_cast<__m128i *>(words), _mm_shuffle_epi8(eight, order));
-  return static_cast<std::size_t>(_mm_popcnt_u32(ends));
-}
-
 // One block of 64 bytes as the AVX-512 path decodes it (run_block there),
 // thirty-two bytes at a time, in byte lanes; the words are interleaved into
 // 16-bit lanes and those that end gathered eight positions at a time by a
@@ -322,13 +312,17 @@ static inline bool run_block_avx2(const unsigned char *q, bool after_word,
                                          _mm256_unpackhi_epi8(end0, end0))));
     a = _mm256_sub_epi16(_mm256_xor_si256(a, negative_a), negative_a);
     b = _mm256_sub_epi16(_mm256_xor_si256(b, negative_b), negative_b);
-    stored += gather_words(_mm256_castsi256_si128(a), half_ends & 0xFF, words + stored);
-    stored +=
-        gather_words(_mm256_castsi256_si128(b), half_ends >> 8 & 0xFF, words + stored);
-    stored += gather_words(_mm256_extracti128_si256(a, 1), half_ends >> 16 & 0xFF,
-                           words + stored);
-    stored +=
-        gather_words(_mm256_extracti128_si256(b, 1), half_ends >> 24, words + stored);
+    const __m128i eights[4] = {_mm256_castsi256_si128(a), _mm256_castsi256_si128(b),
+                               _mm256_extracti128_si256(a, 1),
+                               _mm256_extracti128_si256(b, 1)};
+    for (int group = 0; group < 4; ++group) {
+      unsigned m = half_ends >> (8 * group) & 0xFF;
+      __m128i order =
+          _mm_load_si128(reinterpret_cast<const __m128i *>(word_gathers.entry[m]));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(words + stored),
+                       _mm_shuffle_epi8(eights[group], order));
+      stored += static_cast<std::size_t>(_mm_popcnt_u32(m));
+    }
   }
   *count = stored;
   *ends_out = ends;

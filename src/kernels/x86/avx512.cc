@@ -1,9 +1,7 @@
 // The AVX-512 kernels: sixty-four bytes at a time, with byte masks. They need
-// the F, BW, VL, VBMI and VBMI2 sets (Ice Lake, Zen 4 and later), and BMI2
-// for pdep.
-//
-// (The maskz_ forms with a full mask below stand for the plain ones, which
-// make GCC 12 warn about an uninitialized operand inside the intrinsic.)
+// the F, BW, VL, VBMI and VBMI2 sets (Ice Lake, Zen 4 and later) and BMI2.
+// The maskz_ forms with a full mask stand for the plain ones, which make
+// GCC 12 warn about an uninitialized operand inside the intrinsic.
 #include "kernels/x86/x86_kernels.h"
 
 #include <immintrin.h>
@@ -38,7 +36,7 @@ static void pack_words_avx512(const unsigned char *pixels, std::size_t n,
 }
 
 // Eight packed bytes give 64 pixel bytes: each byte is copied to the eight
-// positions it covers, and each position tests its own bit.
+// positions it covers, each position testing its own bit.
 AVX512_TARGET
 static void unpack_bits_avx512(const unsigned char *packed, std::size_t n,
                                unsigned char *pixels) {
@@ -135,22 +133,21 @@ static std::size_t encode_words_avx512(const std::uint16_t *words, std::size_t n
   return static_cast<std::size_t>(out - chars);
 }
 
-// The words that end at the set bits of ends among 64 bytes, given as the
-// bytes themselves (last), and the bytes one and two before each of them
-// (before1, before2), where middle and high say which of those are sextet
-// characters of the word. Every position's word is first worked out as two
-// bytes, as if a word ended there; the positions where words do end are
-// then squeezed together with one compress for each byte, and the two bytes
-// interleaved into 16-bit words, thirty-two at a time. Returns the number of
-// words; sets bits of *out_of_range for words past the 16-bit range.
+// The words that end at the set bits of ends among 64 bytes (last), given
+// the bytes one and two before each (before1, before2) and which of those
+// are the word's sextet characters (middle, high). Every position's word is
+// worked out as two bytes, as if a word ended there; those where words end
+// are squeezed together, one compress for each byte, and interleaved into
+// 16-bit words, thirty-two at a time. Returns the number of words; sets bits
+// of *out_of_range for words past the 16-bit range.
 AVX512_TARGET __attribute__((always_inline)) static inline std::size_t
 words_at_ends(__m512i last, __m512i before1, __m512i before2, std::uint64_t ends,
               std::uint64_t middle, std::uint64_t high, std::uint16_t *words,
               __mmask32 *out_of_range) {
   const __m512i middle_chars = _mm512_maskz_mov_epi8(middle, before1); // 0 where none
   const __m512i high_chars = _mm512_maskz_mov_epi8(high, before2);
-  // magnitude = last & 0x0F | (middle_chars & 0x3F) << 4 | (high_chars & 0x3F) << 10;
-  // the 16-bit shifts and masks below stand for 8-bit ones
+  // magnitude = last & 0x0F | (middle & 0x3F) << 4 | (high & 0x3F) << 10 as a
+  // low and a high byte; the 16-bit shifts and masks stand for 8-bit ones
   const __m512i low =
       _mm512_or_si512(_mm512_and_si512(last, _mm512_set1_epi8(0x0F)),
                       _mm512_and_si512(_mm512_slli_epi16(middle_chars, 4),
@@ -171,8 +168,8 @@ words_at_ends(__m512i last, __m512i before1, __m512i before2, std::uint64_t ends
       74, 10, 73, 9, 72, 8, 71, 7, 70, 6, 69, 5, 68, 4, 67, 3, 66, 2, 65, 1, 64, 0);
   const __m512i one = _mm512_set1_epi16(1);
   const __m512i in_range_max = _mm512_set1_epi16(0x7FFF);
-  // The first thirty-two words, then (rarely) the others: straight code, no
-  // loop, for what is nearly always one pass.
+  // The first thirty-two words, then (rarely) the others: no loop, for what
+  // is nearly always one pass.
   auto store_words = [&](__m512i index, std::size_t from) AVX512_TARGET {
     __m512i m = _mm512_permutex2var_epi8(lows, index, highs);
     __mmask32 valid = _bzhi_u32(~0u, static_cast<unsigned>(count - from)); // all from 32
@@ -188,17 +185,15 @@ words_at_ends(__m512i last, __m512i before1, __m512i before2, std::uint64_t ends
   return count;
 }
 
-// Blocks at fixed steps of 64 bytes, not from word end to word end: the
-// next block's address does not wait for this one's last word end, so
-// blocks overlap in the processor. What a
-// byte needs to know of the two bytes before it (whether they are sextet characters,
-// whether the one before ends a word) comes from two more loads, one and
-// two bytes back, classified in vector registers like the block itself;
-// only the first block decoded, whose bytes before belong to no word of it,
-// takes that from after_word. Stores the block's first wanted words and
-// sets *ends_out to where they end; returns false (the words stored then
-// count for nothing) for a block with anything the byte reader must see,
-// with no word end, or with a word out of range.
+// One of the blocks at fixed steps of 64 bytes (so the next block's address
+// does not wait for this one's last word end). What a byte needs to know of
+// the two before it (whether they are sextet characters, whether the one
+// before ends a word) comes from two more loads, one and two bytes back;
+// only the first block, whose bytes before belong to no word of it, takes
+// that from after_word. Stores the block's first wanted words and sets
+// *ends_out to where they end; returns false (the words stored then count
+// for nothing) for a block with anything the byte reader must see, with no
+// word end, or with a word out of range.
 template <bool first>
 AVX512_TARGET __attribute__((always_inline)) static inline bool
 run_block(const unsigned char *q, bool after_word, std::size_t wanted,
@@ -220,8 +215,8 @@ run_block(const unsigned char *q, bool after_word, std::size_t wanted,
     end1 = (end1 & ~std::uint64_t{1}) | std::uint64_t{after_word};
   }
   const std::uint64_t high = sextet1 & sextet2;
-  // other bytes, three sextet characters in a row, a line feed not right after a word
-  // (which covers one right after another)
+  // other bytes, three sextet characters in a row, a line feed not after a
+  // word (one right after another included)
   const std::uint64_t irregular = ~(data0 | feeds0) | (sextet0 & high) | (feeds0 & ~end1);
   std::uint64_t ends = data0 & ~sextet0;
   if (irregular != 0 || ends == 0)
