@@ -63,10 +63,9 @@ static void unpack_bits_portable(const unsigned char *packed, std::size_t n,
     std::memcpy(pixels + 8 * i, unpack_table.pixels[packed[i]], 8);
 }
 
-// Eight bytes at a time while all of them are plain pixels, which become
-// pixel bytes by one subtraction; otherwise the eight bytes one at a time,
-// each stored at the next pixel's place (never after its own), which only a
-// plain pixel moves on.
+// Eight bytes at a time while all are plain pixels (one subtraction makes
+// them pixel bytes); otherwise one at a time, each stored at the next
+// pixel's place (never after its own), which only a plain pixel moves on.
 std::size_t unpack_plain_pixels_portable(const unsigned char *from, std::size_t size,
                                          unsigned char *to, std::size_t *pixels) {
   std::size_t done = 0;

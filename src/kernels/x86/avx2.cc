@@ -100,11 +100,10 @@ static constexpr shuffle_table make_gathers(int size) {
 static constexpr shuffle_table byte_gathers = make_gathers(1);
 static constexpr shuffle_table word_gathers = make_gathers(2);
 
-// A block of plain pixels only is converted as a whole; in one with white
-// space, the plain pixels of each eight bytes are gathered by a shuffle from
-// a table, stored within the bytes already read (so it may be in place). The
-// block with another byte and the bytes after the last block are the
-// portable kernel's.
+// A block of plain pixels alone is converted whole; in one with white space,
+// each eight bytes' plain pixels are gathered by a shuffle from a table and
+// stored within the bytes already read (so in place works). The block with
+// another byte and the bytes after the last block are the portable kernel's.
 X86_TARGET("avx2,popcnt")
 static std::size_t unpack_plain_pixels_avx2(const unsigned char *from, std::size_t size,
                                             unsigned char *to, std::size_t *pixels) {
@@ -213,8 +212,7 @@ static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
     __m256i less_one = _mm256_sub_epi16(m, _mm256_set1_epi16(1));
     __m256i has_middle = _mm256_cmpgt_epi16(less_one, _mm256_set1_epi16(0x10 - 2));
     __m256i has_high = _mm256_cmpgt_epi16(less_one, _mm256_set1_epi16(0x400 - 2));
-    // in each half of the bits, one for each of its eight words' middle
-    // characters, then one for each of their high ones
+    // each half: a bit for each of its words' middle characters, then high
     const auto has = static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_packs_epi16(has_middle, has_high)));
     for (int g = 0; g < 4; ++g) {
@@ -235,12 +233,10 @@ static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
   return static_cast<std::size_t>(out - chars);
 }
 
-// One block of 64 bytes as the AVX-512 path decodes it (run_block there),
-// thirty-two bytes at a time, in byte lanes; the words are interleaved into
-// 16-bit lanes and those that end gathered eight positions at a time by a
-// shuffle from a table. Stores up to 64 words, all of them whole registers,
-// so words must have room for 64; returns false for a block with anything
-// the byte reader must see, with no word end, or with a word out of range.
+// One block of 64 bytes as run_block of the AVX-512 path decodes it, with
+// the same result, thirty-two bytes at a time in byte lanes; the words that
+// end are gathered eight positions at a time by a shuffle from a table.
+// Stores up to 64 words as whole registers: words must have room for 64.
 template <bool first>
 X86_TARGET("avx2,popcnt")
 static inline bool run_block_avx2(const unsigned char *q, bool after_word,

@@ -133,13 +133,12 @@ static std::size_t encode_words_avx512(const std::uint16_t *words, std::size_t n
   return static_cast<std::size_t>(out - chars);
 }
 
-// The words that end at the set bits of ends among 64 bytes (last), given
-// the bytes one and two before each (before1, before2) and which of those
-// are the word's sextet characters (middle, high). Every position's word is
-// worked out as two bytes, as if a word ended there; those where words end
-// are squeezed together, one compress for each byte, and interleaved into
-// 16-bit words, thirty-two at a time. Returns the number of words; sets bits
-// of *out_of_range for words past the 16-bit range.
+// The words ending at the set bits of ends among 64 bytes (last), given the
+// bytes one and two before (before1, before2) and which are sextet
+// characters of the word (middle, high): each position's word as two bytes,
+// those where words end squeezed together by one compress per byte and
+// interleaved into 16-bit words. Returns the number of words; sets bits of
+// *out_of_range for words past the 16-bit range.
 AVX512_TARGET __attribute__((always_inline)) static inline std::size_t
 words_at_ends(__m512i last, __m512i before1, __m512i before2, std::uint64_t ends,
               std::uint64_t middle, std::uint64_t high, std::uint16_t *words,
@@ -168,8 +167,7 @@ words_at_ends(__m512i last, __m512i before1, __m512i before2, std::uint64_t ends
       74, 10, 73, 9, 72, 8, 71, 7, 70, 6, 69, 5, 68, 4, 67, 3, 66, 2, 65, 1, 64, 0);
   const __m512i one = _mm512_set1_epi16(1);
   const __m512i in_range_max = _mm512_set1_epi16(0x7FFF);
-  // The first thirty-two words, then (rarely) the others: no loop, for what
-  // is nearly always one pass.
+  // The first thirty-two words, then (rarely) the others: no loop.
   auto store_words = [&](__m512i index, std::size_t from) AVX512_TARGET {
     __m512i m = _mm512_permutex2var_epi8(lows, index, highs);
     __mmask32 valid = _bzhi_u32(~0u, static_cast<unsigned>(count - from)); // all from 32
@@ -187,13 +185,12 @@ words_at_ends(__m512i last, __m512i before1, __m512i before2, std::uint64_t ends
 
 // One of the blocks at fixed steps of 64 bytes (so the next block's address
 // does not wait for this one's last word end). What a byte needs to know of
-// the two before it (whether they are sextet characters, whether the one
-// before ends a word) comes from two more loads, one and two bytes back;
-// only the first block, whose bytes before belong to no word of it, takes
-// that from after_word. Stores the block's first wanted words and sets
-// *ends_out to where they end; returns false (the words stored then count
-// for nothing) for a block with anything the byte reader must see, with no
-// word end, or with a word out of range.
+// the two before it comes from loads one and two bytes back; in the first
+// block, those before p belong to no word, and after_word stands for them.
+// Stores the block's first wanted words and sets *ends_out to where they
+// end; returns false (the words stored then count for nothing) for a block
+// with anything the byte reader must see, with no word end, or with a word
+// out of range.
 template <bool first>
 AVX512_TARGET __attribute__((always_inline)) static inline bool
 run_block(const unsigned char *q, bool after_word, std::size_t wanted,
