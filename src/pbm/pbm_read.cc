@@ -172,7 +172,8 @@ static bool read_plain_row(std::FILE *in, unsigned char *row, int cols,
     const unsigned char *end = from + got;
     while (from < end) {
       std::size_t pixels = 0;
-      from += k.unpack_digits(from, static_cast<std::size_t>(end - from), to, &pixels);
+      from +=
+          k.unpack_plain_pixels(from, static_cast<std::size_t>(end - from), to, &pixels);
       to += pixels;
       if (from == end)
         break;
