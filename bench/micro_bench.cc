@@ -1,7 +1,6 @@
 // Micro-benchmarks of the per-row and per-word work.
 #include "bitgraph/decode.h"
-#include "bitgraph/row_encode.h"
-#include "bitgraph/word_encoder.h"
+#include "bitgraph/encode.h"
 #include "kernels/kernels.h"
 #include "pbm/pbm_read.h"
 
@@ -135,8 +134,8 @@ void characters_only(benchmark::State &state) {
 }
 BENCHMARK(characters_only)->ArgNames({"path", "kind"})->ArgsProduct({{0, 1, 2}, {0, 1}});
 
-// A plain raster of 70 digits to a line, by each path's digit kernel.
-void digit_rows(benchmark::State &state) {
+// A plain raster, 70 pixels to a line, by each path's unpack_plain_pixels.
+void plain_pixel_rows(benchmark::State &state) {
   std::string text;
   std::mt19937 random(6);
   for (int i = 0; i < 20000; ++i) {
@@ -153,12 +152,13 @@ void digit_rows(benchmark::State &state) {
   auto from = reinterpret_cast<const unsigned char *>(text.data());
   for (auto _ : state) {
     std::size_t count = 0;
-    benchmark::DoNotOptimize(k->unpack_digits(from, text.size(), pixels.data(), &count));
+    benchmark::DoNotOptimize(
+        k->unpack_plain_pixels(from, text.size(), pixels.data(), &count));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
 }
-BENCHMARK(digit_rows)->ArgName("path")->DenseRange(0, 2);
+BENCHMARK(plain_pixel_rows)->ArgName("path")->DenseRange(0, 2);
 
 // Packing and encoding a whole row, as the converter does per row.
 void put_noise_row(benchmark::State &state) {

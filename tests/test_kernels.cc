@@ -72,11 +72,11 @@ TEST(Kernels, PackAndUnpackTouchOnlyTheirBytes) {
   }
 }
 
-// Digits with white space in between, as plain rasters are, in every
+// Plain pixels with white space in between, as plain rasters are, in every
 // spacing, and in some of them another byte: every path drops the white
 // space and stops at the first other byte, into room for exactly the bytes
 // it consumes as well as in place.
-TEST(Kernels, UnpackDigitsDropsWhiteSpaceAndStopsAtTheFirstOtherByte) {
+TEST(Kernels, UnpackPlainPixelsDropsWhiteSpaceAndStopsAtTheFirstOtherByte) {
   std::mt19937 random(5);
   for (const kernel_table *k : available_paths()) {
     for (std::size_t n = 0; n <= largest; ++n) {
@@ -98,12 +98,13 @@ TEST(Kernels, UnpackDigitsDropsWhiteSpaceAndStopsAtTheFirstOtherByte) {
         guarded_buffer from = guarded_copy(chars.data(), n, side);
         guarded_buffer to = guarded_alloc(other, side);
         std::size_t pixels = 0;
-        ASSERT_EQ(k->unpack_digits(from.data, n, to.data, &pixels), other) << k->name;
+        ASSERT_EQ(k->unpack_plain_pixels(from.data, n, to.data, &pixels), other)
+            << k->name;
         ASSERT_EQ(std::string(reinterpret_cast<char *>(to.data), pixels), expected)
             << k->name;
         // In place, last: it overwrites the characters.
         std::size_t same_pixels = 0;
-        ASSERT_EQ(k->unpack_digits(from.data, n, from.data, &same_pixels), other)
+        ASSERT_EQ(k->unpack_plain_pixels(from.data, n, from.data, &same_pixels), other)
             << k->name;
         ASSERT_EQ(std::string(reinterpret_cast<char *>(from.data), same_pixels), expected)
             << k->name << " in place";
@@ -114,10 +115,11 @@ TEST(Kernels, UnpackDigitsDropsWhiteSpaceAndStopsAtTheFirstOtherByte) {
   }
 }
 
-// Which bytes unpack_digits takes: the digits and the white space of the PBM format.
-TEST(Kernels, UnpackDigitsTakesOnlyDigitsAndWhiteSpace) {
+// Which bytes unpack_plain_pixels takes: the plain pixels and the white space of the PBM
+// format.
+TEST(Kernels, UnpackPlainPixelsTakesOnlyPlainPixelsAndWhiteSpace) {
   for (int b = 0; b < 256; ++b) {
-    const bool digit = b == '0' || b == '1';
+    const bool pixel = b == '0' || b == '1';
     const bool space =
         b == ' ' || b == '\t' || b == '\n' || b == '\v' || b == '\f' || b == '\r';
     for (std::size_t at : {0u, 31u, 63u, 64u, 100u}) {
@@ -127,8 +129,8 @@ TEST(Kernels, UnpackDigitsTakesOnlyDigitsAndWhiteSpace) {
         std::vector<unsigned char> to(chars.size(), 0xEE);
         std::size_t pixels = 0;
         std::size_t done =
-            k->unpack_digits(chars.data(), chars.size(), to.data(), &pixels);
-        if (digit || space) {
+            k->unpack_plain_pixels(chars.data(), chars.size(), to.data(), &pixels);
+        if (pixel || space) {
           ASSERT_EQ(done, chars.size()) << k->name << " byte " << b;
           ASSERT_EQ(pixels, space ? chars.size() - 1 : chars.size()) << k->name;
         } else {
@@ -206,7 +208,7 @@ TEST(Kernels, EveryWordDecodesOnEveryPath) {
 // decode_some_words on every path, over streams made from known words (the
 // edges of each character count and of the range among them), some with a
 // fault: an other byte (each at an edge of the byte classes), a line feed
-// where none may stand, a word out of range, three digits. Each path's
+// where none may stand, a word out of range, three sextet characters. Each path's
 // decoder gives a prefix of the words, ends right after a word, never
 // consumes a fault, and on a stream without one in its first block makes
 // progress. The two bytes before the data, which a path may read, are no

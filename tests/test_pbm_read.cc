@@ -193,20 +193,20 @@ TEST(PbmRead, Messages) {
     pbm_failure failure;
     const char *text;
   } cases[] = {
-      {{pbm_error::ended_early, EOF, 0, 17, 40, 0}, "row 17 of 40: input ended early"},
-      {{pbm_error::bad_raster_byte, 'x', 0, 2, 9, 0},
+      {{pbm_error::ended_early, EOF, 0, 17, 40}, "row 17 of 40: input ended early"},
+      {{pbm_error::bad_raster_byte, 'x', 0, 2, 9},
        "row 2 of 9: 'x' is not a pixel (0 or 1)"},
-      {{pbm_error::bad_raster_byte, 0, 0, 1, 1, 0},
+      {{pbm_error::bad_raster_byte, 0, 0, 1, 1},
        "row 1 of 1: byte 0x00 is not a pixel (0 or 1)"},
-      {{pbm_error::not_pbm, '5', 0, 0, 0, 0, file_format::pgm},
+      {{pbm_error::not_pbm, '5', 0, 0, 0, file_format::pgm},
        "not a PBM image but a PGM image"}, // the program adds its advice
-      {{pbm_error::not_pbm, 'P', 0, 0, 0, 0, file_format::bitgraph},
+      {{pbm_error::not_pbm, 'P', 0, 0, 0, file_format::bitgraph},
        "not a PBM image but already a BitGraph stream"},
-      {{pbm_error::not_pbm, 'x', 0, 0, 0, 0, file_format::none},
+      {{pbm_error::not_pbm, 'x', 0, 0, 0, file_format::none},
        "not a PBM image: it must start with P1 or P4"},
-      {{pbm_error::bad_width, EOF, 0, 0, 0, 0},
+      {{pbm_error::bad_width, EOF, 0, 0, 0},
        "header: bad width: expected decimal digits, found the end of the input"},
-      {{pbm_error::height_too_large, '8', 0, 0, 0, 0},
+      {{pbm_error::height_too_large, '8', 0, 0, 0},
        "header: height is larger than 2147483647"},
   };
   for (const auto &c : cases) {

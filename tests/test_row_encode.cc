@@ -1,5 +1,5 @@
 #include "available_paths.h"
-#include "bitgraph/row_encode.h"
+#include "bitgraph/encode.h"
 #include "kernels/kernels.h"
 #include "run/streams.h"
 

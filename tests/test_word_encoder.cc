@@ -1,6 +1,5 @@
 #include "available_paths.h"
-#include "bitgraph/row_encode.h"
-#include "bitgraph/word_encoder.h"
+#include "bitgraph/encode.h"
 #include "kernels/kernels.h"
 #include "reference.h"
 

@@ -3,7 +3,6 @@
 #include "bitgraph/decode.h"
 
 #include "format/bitgraph.h"
-#include "format/signature.h"
 #include "kernels/kernels.h"
 #include "run/message.h"
 #include "run/streams.h"
@@ -11,27 +10,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 void bg_open(bg_reader *reader, std::FILE *in) {
-  // The reader has its own buffer and asks for as much as it holds, which
-  // without a stdio buffer goes straight into it. (A buffered stream reads
-  // the whole blocks of a request straight in, but the rest through its
-  // buffer, in a second call and a copy.)
+  // The reader asks for as much as its buffer holds: without a stdio buffer
+  // that goes straight in, where a buffered stream would read part of it
+  // through its own buffer, in a second call and a copy.
   read_unbuffered(in);
-  reader->in = in;
-  reader->pos = bg_front;
-  reader->end = bg_front;
-  reader->base = -static_cast<long long>(bg_front);
-  std::memset(reader->buf, 0, bg_front);
-  reader->at_eof = false;
-  reader->system_error = 0;
-  reader->after_word = false;
-  reader->words = 0;
-  reader->word_start = 0;
-  reader->count_lines = false;
-  reader->line_start = -1;
+  *reader = {.in = in};
 }
 
 // The one count of the data lines: the line feeds and line lengths among
@@ -81,18 +67,25 @@ static void fill(bg_reader *r, std::size_t want) {
   }
 }
 
-static int peek_byte(bg_reader *r) {
-  fill(r, 1);
+// The byte at pos, or EOF past the data read.
+static int byte_at_pos(const bg_reader *r) {
   return r->pos < r->end ? r->buf[r->pos] : EOF;
 }
 
+static int peek_byte(bg_reader *r) {
+  fill(r, 1);
+  return byte_at_pos(r);
+}
+
 // Records an error at the byte at pos (or at the end of the input).
-static bool fail_here(bg_reader *r, bg_failure *f, bg_error error) {
+static bool record_failure(bg_reader *r, bg_failure *f, bg_error error) {
   if (error == bg_error::ended_early && r->system_error != 0) {
     error = bg_error::read_error;
     f->system_error = r->system_error;
   }
   f->error = error;
+  f->words = r->words;
+  f->needed = r->words_needed;
   f->offset = offset_of(r);
   f->byte = peek_byte(r);
   return false;
@@ -101,7 +94,7 @@ static bool fail_here(bg_reader *r, bg_failure *f, bg_error error) {
 static bool expect(bg_reader *r, int wanted, bg_failure *f) {
   int c = peek_byte(r);
   if (c != wanted)
-    return fail_here(r, f, c == EOF ? bg_error::ended_early : bg_error::bad_header);
+    return record_failure(r, f, c == EOF ? bg_error::ended_early : bg_error::bad_header);
   ++r->pos;
   return true;
 }
@@ -113,12 +106,12 @@ static bool read_number(bg_reader *r, int *value, bg_failure *f) {
     ++r->pos;
   int c = peek_byte(r);
   if (c < '0' || c > '9')
-    return fail_here(r, f, c == EOF ? bg_error::ended_early : bg_error::bad_header);
+    return record_failure(r, f, c == EOF ? bg_error::ended_early : bg_error::bad_header);
   long long n = 0;
   for (; c >= '0' && c <= '9'; c = peek_byte(r)) {
     n = n * 10 + (c - '0');
     if (n > static_cast<long long>(INT_MAX) + 1 || (!negative && n > INT_MAX)) {
-      fail_here(r, f, bg_error::number_range);
+      record_failure(r, f, bg_error::number_range);
       f->offset = start;
       return false;
     }
@@ -128,27 +121,21 @@ static bool read_number(bg_reader *r, int *value, bg_failure *f) {
   return true;
 }
 
-// What the next bytes start like, when it is an image file rather than a
-// stream: the likely mistake of giving the decoder an image (a PBM image
-// among them).
-static file_format starts_like_image(bg_reader *r) {
-  fill(r, signature_size);
-  file_format format = recognize_signature(r->buf + r->pos, r->end - r->pos);
-  return format == file_format::bitgraph ? file_format::none : format;
-}
-
 bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f,
-                    const bg_lead_in_taker *lead_ins) {
+                    void (*take_lead_in)(void *, int, int), void *context) {
   r->after_word = false;
   r->words = 0;
   r->words_needed = 0;
   r->line_start = -1;
-  if (file_format image = starts_like_image(r); image != file_format::none) {
+  // The likely mistake: an image file (a PBM image among them) given instead.
+  fill(r, signature_size);
+  file_format image = recognize_signature(r->buf + r->pos, r->end - r->pos);
+  if (image != file_format::none && image != file_format::bitgraph) {
     f->format = image;
-    return fail_here(r, f, bg_error::image_input);
+    return record_failure(r, f, bg_error::image_input);
   }
   if (offset_of(r) == 0 && peek_byte(r) == EOF && r->system_error == 0)
-    return fail_here(r, f, bg_error::empty_input);
+    return record_failure(r, f, bg_error::empty_input);
   for (;;) {
     if (!expect(r, bitgraph::esc, f))
       return false;
@@ -159,8 +146,8 @@ bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f,
       if (!read_number(r, &a, f) || !expect(r, ';', f) || !read_number(r, &b, f) ||
           !expect(r, 'm', f))
         return false;
-      if (lead_ins != nullptr)
-        lead_ins->take(lead_ins->context, a, b);
+      if (take_lead_in != nullptr)
+        take_lead_in(context, a, b);
       continue;
     }
     if (!expect(r, 'P', f) || !expect(r, ':', f) || !read_number(r, &h->code, f) ||
@@ -187,17 +174,12 @@ bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f,
   }
 }
 
-// The byte at pos, or EOF past the data read.
-static int byte_at_pos(const bg_reader *r) {
-  return r->pos < r->end ? r->buf[r->pos] : EOF;
-}
-
 bool bg_read_word(bg_reader *r, unsigned *word, bg_failure *f) {
   fill(r, bg_lookahead);
   int c = byte_at_pos(r);
   if (c == bitgraph::line_feed) {
     if (!r->after_word)
-      return fail_here(r, f, bg_error::stray_line_feed);
+      return record_failure(r, f, bg_error::stray_line_feed);
     ++r->pos;
     r->after_word = false;
     c = byte_at_pos(r);
@@ -208,7 +190,7 @@ bool bg_read_word(bg_reader *r, unsigned *word, bg_failure *f) {
   for (;; c = byte_at_pos(r)) {
     if (bitgraph::is_sextet_char(c)) {
       if (++sextet_count > bitgraph::most_sextet_chars)
-        return fail_here(r, f, bg_error::long_word);
+        return record_failure(r, f, bg_error::long_word);
       sextets = sextets * 64 + bitgraph::sextet_value(static_cast<unsigned>(c));
       ++r->pos;
       continue;
@@ -216,26 +198,24 @@ bool bg_read_word(bg_reader *r, unsigned *word, bg_failure *f) {
     if (bitgraph::is_last_char(c))
       break;
     if (sextet_count > 0 && (c == bitgraph::esc || c == bitgraph::line_feed))
-      return fail_here(r, f, bg_error::cut_word);
+      return record_failure(r, f, bg_error::cut_word);
     if (c == EOF)
-      return fail_here(r, f, bg_error::ended_early);
+      return record_failure(r, f, bg_error::ended_early);
     if (c == bitgraph::esc) {
       if (!r->after_word && r->words > 0) {
         --r->pos; // the line feed just before the terminator
-        return fail_here(r, f, bg_error::stray_line_feed);
+        return record_failure(r, f, bg_error::stray_line_feed);
       }
-      f->words = r->words;
-      f->needed = r->words_needed;
-      return fail_here(r, f, bg_error::too_few_words);
+      return record_failure(r, f, bg_error::too_few_words);
     }
     if (c == bitgraph::line_feed)
-      return fail_here(r, f, bg_error::stray_line_feed);
-    return fail_here(r, f, bg_error::bad_byte);
+      return record_failure(r, f, bg_error::stray_line_feed);
+    return record_failure(r, f, bg_error::bad_byte);
   }
   long value = bitgraph::word_from_characters(sextets, c);
   if (value < 0) {
     bool minus_zero = sextets == 0 && c == bitgraph::negative_offset;
-    fail_here(r, f, minus_zero ? bg_error::minus_zero : bg_error::word_range);
+    record_failure(r, f, minus_zero ? bg_error::minus_zero : bg_error::word_range);
     f->offset = start;
     return false;
   }
@@ -288,23 +268,21 @@ bool bg_read_terminator(bg_reader *r, bg_failure *f) {
     if (r->after_word && r->end - r->pos >= 2 &&
         bitgraph::is_data_char(r->buf[r->pos + 1])) {
       ++r->pos;
-      f->needed = r->words_needed;
-      return fail_here(r, f, bg_error::too_many_words);
+      return record_failure(r, f, bg_error::too_many_words);
     }
-    return fail_here(r, f, bg_error::stray_line_feed);
+    return record_failure(r, f, bg_error::stray_line_feed);
   }
   if (c == EOF)
-    return fail_here(r, f, bg_error::ended_early);
-  if (bitgraph::is_data_char(c)) {
-    f->needed = r->words_needed;
-    return fail_here(r, f, bg_error::too_many_words);
-  }
+    return record_failure(r, f, bg_error::ended_early);
+  if (bitgraph::is_data_char(c))
+    return record_failure(r, f, bg_error::too_many_words);
   if (c != bitgraph::esc)
-    return fail_here(r, f, bg_error::bad_byte);
+    return record_failure(r, f, bg_error::bad_byte);
   ++r->pos;
   c = peek_byte(r);
   if (c != '\\')
-    return fail_here(r, f, c == EOF ? bg_error::ended_early : bg_error::bad_terminator);
+    return record_failure(r, f,
+                          c == EOF ? bg_error::ended_early : bg_error::bad_terminator);
   ++r->pos;
   return true;
 }
@@ -315,9 +293,9 @@ bool bg_next_stream(bg_reader *r, bool *another, bg_failure *f) {
   int c = peek_byte(r);
   *another = c == bitgraph::esc;
   if (c == EOF && r->system_error != 0)
-    return fail_here(r, f, bg_error::ended_early); // reported as the read error
+    return record_failure(r, f, bg_error::ended_early); // reported as the read error
   if (c != EOF && c != bitgraph::esc)
-    return fail_here(r, f, bg_error::not_a_stream);
+    return record_failure(r, f, bg_error::not_a_stream);
   return true;
 }
 
@@ -350,11 +328,8 @@ constexpr struct {
 };
 
 static void describe_failure(const bg_failure &f, char *text, std::size_t size) {
-  if (f.error == bg_error::none || f.error == bg_error::empty_input) {
-    std::snprintf(text, size, "%s",
-                  f.error == bg_error::none
-                      ? "no error"
-                      : "not a BitGraph stream: the input is empty");
+  if (f.error == bg_error::empty_input) {
+    std::snprintf(text, size, "not a BitGraph stream: the input is empty");
     return;
   }
   int at = std::snprintf(text, size, "byte %lld: ", f.offset);

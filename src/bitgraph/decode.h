@@ -1,8 +1,6 @@
-// Reading a BitGraph graphics stream back: the lead-in sequences, the
-// graphics header, the pixel words one at a time and the terminator (the
-// rows are read whole by decode_image.h). The reader reports every problem
-// to its caller, with the byte offset where it lies; it never prints and
-// never exits.
+// Reading a BitGraph graphics stream back (format/bitgraph.h), piece by
+// piece; decode_image.h reads whole images. Every problem goes to the caller
+// with the byte offset where it lies: nothing here prints or exits.
 #ifndef BITGRAPH_DECODE_H
 #define BITGRAPH_DECODE_H
 
@@ -40,17 +38,11 @@ struct bg_failure {
   int byte = EOF;       // the offending byte, EOF for the end of the input
   long long number = 0; // the width or height for negative_size
   bool height = false;  // negative_size: the height, not the width
-  long long words = 0;  // too_few_words: the words read
-  long long needed = 0; // too_few_words, too_many_words: the words the header needs
+  long long words = 0;  // the words read
+  long long needed = 0; // the words the header needs
   long long row = 0;    // 1-based, for bit_past_row
   int system_error = 0;
   file_format format = file_format::none; // image_input: what the input is
-};
-
-// Takes each lead-in sequence as it is read, so that none is kept.
-struct bg_lead_in_taker {
-  void (*take)(void *context, int a, int b);
-  void *context;
 };
 
 struct bg_header {
@@ -65,9 +57,9 @@ constexpr std::size_t bg_lookahead = 8; // a word with its line feed is at most 
 
 struct bg_reader {
   std::FILE *in = nullptr;
-  std::size_t pos = 0; // unread bytes are buf[pos, end), from buf + bg_front
-  std::size_t end = 0;
-  long long base = 0; // stream offset of buf[0]
+  std::size_t pos = bg_front; // unread bytes are buf[pos, end)
+  std::size_t end = bg_front;
+  long long base = -static_cast<long long>(bg_front); // stream offset of buf[0]
   bool at_eof = false;
   int system_error = 0;
   bool after_word = false;    // a line feed may follow
@@ -75,37 +67,35 @@ struct bg_reader {
   long long words_needed = 0; // the words the current stream's header needs
   long long word_start = 0;   // stream offset of the last word read
 
-  // The data lines, for --info, counted only when count_lines is set (it
-  // costs a second look at every byte): the line feeds and the longest line
-  // up to offset counted, and where the current line starts (-1 outside the
-  // data).
+  // The data lines for --info, counted only with count_lines set (a second
+  // look at every byte): the line feeds and the longest line up to offset
+  // counted, and where the current line starts (-1 outside the data).
   bool count_lines = false;
   long long counted = 0;
   long long line_feeds = 0;
   long long line_start = -1;
   long long longest_line = 0;
 
-  unsigned char buf[bg_front + bg_buffer_size + bg_lookahead];
+  unsigned char buf[bg_front + bg_buffer_size + bg_lookahead] = {};
 };
 
-// The reader is large: allocate it once (it keeps no pointer to free). It
-// takes the stream's reading over: in loses its stdio buffer, as the reader
-// has its own. Set count_lines afterwards for the line statistics.
+// Allocate the reader once: it is large. It takes reading in over, with a
+// buffer of its own instead of stdio's. Set count_lines afterwards.
 void bg_open(bg_reader *reader, std::FILE *in);
 
-// Starts a stream: the counts of words and lines start again.
-// Reads the lead-ins, each handed to lead_ins when given (and skipped
-// otherwise), then the graphics header. An input that starts like an image
-// file is image_input; an input without a byte, empty_input.
+// Starts a stream (the counts of words and lines start again): the lead-ins,
+// each handed to take_lead_in with context when given, then the graphics
+// header. An input that starts like an image file is image_input; one
+// without a byte, empty_input.
 bool bg_read_header(bg_reader *reader, bg_header *header, bg_failure *failure,
-                    const bg_lead_in_taker *lead_ins = nullptr);
+                    void (*take_lead_in)(void *context, int a, int b) = nullptr,
+                    void *context = nullptr);
 
-// The next pixel word. Returns false on an error, including the terminator
-// standing where a word was due (too_few_words).
+// The next pixel word; the terminator where a word is due is too_few_words.
 bool bg_read_word(bg_reader *reader, unsigned *word, bg_failure *failure);
 
-// The next n words, as bg_read_word would give them one by one, with a fast
-// path for well-formed words a block at a time.
+// The next n words, as bg_read_word gives them, well-formed ones a block at
+// a time.
 bool bg_read_words(bg_reader *reader, std::uint16_t *words, std::size_t n,
                    bg_failure *failure);
 
@@ -113,14 +103,13 @@ bool bg_read_words(bg_reader *reader, std::uint16_t *words, std::size_t n,
 bool bg_read_terminator(bg_reader *reader, bg_failure *failure);
 
 // After a terminator: skips its optional line feed, then sets *another when
-// a stream follows (an ESC, read as a header by the next bg_read_header).
-// The end of the input leaves it false; any other byte is not_a_stream.
+// a stream follows (an ESC). The end of the input leaves it false; any other
+// byte is not_a_stream.
 bool bg_next_stream(bg_reader *reader, bool *another, bg_failure *failure);
 
 // The current stream's data lines (with count_lines set): their number (0
-// without a word) and the data characters on the longest. The data end at
-// the terminator, or where the terminator was due; given the stream's
-// failure, they end at the failing byte.
+// without a word) and the data characters on the longest. The data end where
+// the terminator is due, or at the failing byte given the stream's failure.
 struct bg_lines {
   long long lines = 0;
   long long longest = 0;

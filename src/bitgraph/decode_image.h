@@ -24,14 +24,14 @@
 #include <cstddef>
 #include <cstdint>
 
-template <typename Sink> void bg_take_lead_in(void *sink, int a, int b) {
-  static_cast<Sink *>(sink)->lead_in(a, b);
-}
-
-// Every row's words after the header h, then the terminator. A row's last
-// word may have no bit set past the row's end.
-template <typename Sink>
-bool bg_decode_rows(bg_reader *r, const bg_header &h, Sink &sink, bg_failure *f) {
+// Reads one stream from its first lead-in or header up to its terminator. A
+// row's last word may have no bit set past the row's end.
+template <typename Sink> bool bg_decode_image(bg_reader *r, Sink &sink, bg_failure *f) {
+  auto lead_in = [](void *s, int a, int b) { static_cast<Sink *>(s)->lead_in(a, b); };
+  bg_header h;
+  if (!bg_read_header(r, &h, f, lead_in, &sink))
+    return false;
+  sink.header(h);
   const long long per_row = bitgraph::words_per_row(h.cols);
   const int last_pixels =
       h.cols - static_cast<int>(per_row - 1) * bitgraph::pixels_per_word;
@@ -61,16 +61,6 @@ bool bg_decode_rows(bg_reader *r, const bg_header &h, Sink &sink, bg_failure *f)
     sink.end_row();
   }
   return bg_read_terminator(r, f);
-}
-
-// Reads one stream from its first lead-in or header up to its terminator.
-template <typename Sink> bool bg_decode_image(bg_reader *r, Sink &sink, bg_failure *f) {
-  const bg_lead_in_taker taker{bg_take_lead_in<Sink>, &sink};
-  bg_header h;
-  if (!bg_read_header(r, &h, f, &taker))
-    return false;
-  sink.header(h);
-  return bg_decode_rows(r, h, sink, f);
 }
 
 #endif

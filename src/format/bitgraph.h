@@ -1,6 +1,5 @@
-// The BitGraph graphics stream, as the encoder writes it and the decoder
-// reads it back: its one description. Both take the byte values and the
-// character rules from here.
+// The BitGraph graphics stream: its one description, with the byte values
+// and character rules that the encoder and the decoder both take from here.
 //
 //   lead-in     ESC ':' a ';' b 'm'               zero or more (the encoder
 //                                                 writes at most one)
@@ -51,17 +50,10 @@ constexpr unsigned negative_offset = 0x20; // last character, word 0x8000..0xFFF
 constexpr unsigned char first_data_char = 0x20;
 constexpr unsigned char last_data_char = 0x7F;
 
-// A line feed goes before a word once more than this many data characters
-// stand on the current line; no line holds more than wrap_after + 3.
 constexpr int wrap_after = 75;
 constexpr int longest_line = wrap_after + 3;
 
 constexpr int default_header_code = 3;
-
-// Magnitudes a word can carry: 0..0x7FFF with a positive last character,
-// 1..0x8000 with a negative one.
-constexpr unsigned max_positive_magnitude = 0x7FFF;
-constexpr unsigned max_negative_magnitude = 0x8000;
 
 // The characters of a word, first character in the low byte, and their
 // number (1 to 3) in the top byte.
@@ -77,10 +69,8 @@ constexpr std::uint32_t word_characters(unsigned word) {
   return all_three >> (8 * (3 - count)) | count << 24;
 }
 
-// Reading the characters back: a word is at most two sextet characters
-// (each six bits, the character minus sextet_base), then one last character
-// (four bits and the sign). The tests take a byte or EOF, which is none of
-// them.
+// Reading the characters back: the tests take a byte or EOF, which is none
+// of them.
 constexpr bool is_data_char(int c) {
   return c >= first_data_char && c <= last_data_char;
 }
@@ -96,12 +86,14 @@ constexpr unsigned sextet_value(unsigned c) {
 constexpr int most_sextet_chars = 2;
 
 // The word that sextets (the sextet characters' value, most significant
-// first) and a last character stand for, or -1 when it is out of range.
+// first) and a last character stand for, or -1 when no word has that
+// magnitude: 0..0x7FFF with a positive last character, 1..0x8000 with a
+// negative one.
 constexpr long word_from_characters(unsigned sextets, int last) {
   unsigned magnitude = sextets << 4 | (static_cast<unsigned>(last) & 15);
   if (last >= static_cast<int>(positive_offset))
-    return magnitude <= max_positive_magnitude ? static_cast<long>(magnitude) : -1;
-  if (magnitude == 0 || magnitude > max_negative_magnitude)
+    return magnitude <= 0x7FFF ? static_cast<long>(magnitude) : -1;
+  if (magnitude == 0 || magnitude > 0x8000)
     return -1;
   return static_cast<long>(0x10000 - magnitude);
 }

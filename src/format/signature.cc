@@ -7,14 +7,11 @@ using namespace std::literals;
 
 namespace {
 
-// Each format's signatures, from the start of the file. A row at offset 0
-// starts a signature; the rows after it, at other offsets, belong to it, and
-// every row of a signature must match. Bytes at an offset are there and
-// equal; no bytes at an offset only ask for the input to reach it.
-//
-// "BM" alone starts too much ordinary text to name BMP on it, hence the
-// reserved bytes (after the file size) and the offset of the pixels after
-// them.
+// A row at offset 0 starts a signature; the rows after it, at other offsets,
+// belong to it, and every row of a signature must match: its bytes are there
+// at its offset (no bytes: the input only has to reach it). "BM" alone starts
+// too much ordinary text to name BMP on it, hence the reserved bytes (after
+// the file size) and the offset of the pixels after them.
 struct signature {
   file_format format;
   const char *name;

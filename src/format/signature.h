@@ -1,7 +1,5 @@
-// What an input is, told by its first bytes: one of the image formats
-// below, PBM and its relatives among them, or a BitGraph stream. Each reader
-// uses it to name what it was given instead of its own format. Never
-// prints, never exits.
+// What an input is, told by its first bytes, so that each reader can name
+// what it was given instead of its own format.
 #ifndef FORMAT_SIGNATURE_H
 #define FORMAT_SIGNATURE_H
 

@@ -1,8 +1,6 @@
 // The one place that decides which kernels run.
 #include "kernels/kernels.h"
 
-#include <atomic>
-
 #if defined(HAVE_X86_KERNELS)
 #include "kernels/x86/x86_kernels.h"
 #endif
@@ -22,24 +20,17 @@ const kernel_table *kernels_by(vector_path path) {
   }
 }
 
-static const kernel_table *widest_kernels() {
-  const kernel_table *widest = &portable_kernels;
-  for (vector_path path : all_vector_paths)
-    if (const kernel_table *k = kernels_by(path))
-      widest = k;
-  return widest;
-}
-
-// Chosen on the first call, unless a test has stored a table first. Not a
-// function-local static: its guard would make every program load the C++
-// runtime library only for that. Two threads racing here would only store
-// the same pointer.
+// Not a function-local static: its guard would make every program load the
+// C++ runtime library only for that. Two threads racing in kernels() would
+// only store the same pointer.
 std::atomic<const kernel_table *> chosen_kernels{nullptr};
 
 const kernel_table &kernels() {
   const kernel_table *k = chosen_kernels.load(std::memory_order_relaxed);
   if (k == nullptr) {
-    k = widest_kernels();
+    for (vector_path path : all_vector_paths)
+      if (const kernel_table *wider = kernels_by(path))
+        k = wider;
     chosen_kernels.store(k, std::memory_order_relaxed);
   }
   return *k;

@@ -63,12 +63,11 @@ static void unpack_bits_portable(const unsigned char *packed, std::size_t n,
     std::memcpy(pixels + 8 * i, unpack_table.pixels[packed[i]], 8);
 }
 
-// Eight bytes at a time while all of them are digits, which become their
-// pixels by one subtraction; otherwise the eight bytes one at a time, each
-// stored at the next pixel's place (never after its own), which only a
-// digit moves on.
-std::size_t unpack_digits_portable(const unsigned char *from, std::size_t size,
-                                   unsigned char *to, std::size_t *pixels) {
+// Eight bytes at a time while all are plain pixels (one subtraction makes
+// them pixel bytes); otherwise one at a time, each stored at the next
+// pixel's place (never after its own), which only a plain pixel moves on.
+std::size_t unpack_plain_pixels_portable(const unsigned char *from, std::size_t size,
+                                         unsigned char *to, std::size_t *pixels) {
   std::size_t done = 0;
   std::size_t written = 0;
   while (done < size) {
@@ -86,13 +85,13 @@ std::size_t unpack_digits_portable(const unsigned char *from, std::size_t size,
     std::size_t stop = size - done < 8 ? size : done + 8;
     for (; done < stop; ++done) {
       unsigned char c = from[done];
-      bool digit = (c | 1u) == '1';
-      if (!digit && c != ' ' && (c < '\t' || c > '\r')) {
+      bool pixel = (c | 1u) == '1';
+      if (!pixel && c != ' ' && (c < '\t' || c > '\r')) {
         *pixels += written;
         return done;
       }
       to[written] = static_cast<unsigned char>(c - '0');
-      written += digit;
+      written += pixel;
     }
   }
   *pixels += written;
@@ -116,7 +115,7 @@ static std::size_t encode_words_portable(const std::uint16_t *words, std::size_t
   return at;
 }
 
-// A word at a time: up to two digit characters, then a last character,
+// A word at a time: up to two sextet characters, then a last character,
 // each word after the first maybe after one line feed.
 static std::size_t decode_words_portable(const unsigned char *p, std::size_t size,
                                          bool after_word, std::uint16_t *words,
@@ -129,12 +128,12 @@ static std::size_t decode_words_portable(const unsigned char *p, std::size_t siz
     if (at < size && p[at] == bitgraph::line_feed && (after_word || done > 0))
       ++at;
     const std::size_t start = at;
-    unsigned digits = 0;
+    unsigned sextets = 0;
     while (at < size && at - start <= 2 && bitgraph::is_sextet_char(p[at]))
-      digits = digits << 6 | bitgraph::sextet_value(p[at++]);
+      sextets = sextets << 6 | bitgraph::sextet_value(p[at++]);
     if (at == size || at - start > 2 || !bitgraph::is_last_char(p[at]))
       break;
-    long word = bitgraph::word_from_characters(digits, p[at]);
+    long word = bitgraph::word_from_characters(sextets, p[at]);
     if (word < 0)
       break;
     words[done++] = static_cast<std::uint16_t>(word);
@@ -153,7 +152,7 @@ const kernel_table portable_kernels = {
     .name = "portable",
     .pack_words = pack_words_portable,
     .unpack_bits = unpack_bits_portable,
-    .unpack_digits = unpack_digits_portable,
+    .unpack_plain_pixels = unpack_plain_pixels_portable,
     .encode_words = encode_words_portable,
     .decode_some_words = decode_words_portable,
 };

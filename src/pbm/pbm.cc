@@ -6,21 +6,18 @@
 
 #include <cstdlib>
 
-// The reader remembers the image's row count and the number of the next row,
-// so that its messages can say where the input went wrong.
+// The image's row count and the number of the next row, for the messages.
 static long image_rows = 0;
 static long next_row = 0;
 
-// Standard input is read in blocks of this buffer's size rather than stdio's
-// default of a page, for fewer system calls on a large image (bench/README.md
-// says why this size). The buffer is ours because glibc keeps its default
-// size when setvbuf gets no buffer.
+// Blocks of this size rather than stdio's page: fewer system calls on a large
+// image (bench/README.md says why this size). The buffer is ours because
+// glibc keeps its default size when setvbuf gets no buffer.
 static char input_buffer[std::size_t{1} << 16];
 
 // The first argument without a leading number, or null. The converter reads
-// it as 0, but should the input turn out to be no PBM image, it was most
-// likely meant as the image's file name (or as an option), which the advice
-// may say.
+// it as 0; with no PBM image after it (an empty input or, in a loop that
+// reads names, the rest of the list), it likely named the image's file.
 static const char *argument_without_number = nullptr;
 
 void pbm_init(int *argc, char *argv[]) {
@@ -29,15 +26,35 @@ void pbm_init(int *argc, char *argv[]) {
   argument_without_number = first_without_leading_number(*argc, argv);
 }
 
-// What was found, then what the program advises. A failure after the
-// graphics header comes inside the graphics string, which the program has
-// arranged to be closed before the message (see out_open_string in
-// run/streams.h).
-[[noreturn]] static void fail_reading(pbm_failure *failure) {
+// Advice for a refusal that points at a likely mistake (another format, no
+// PBM image after an argument that is no number): what to do instead, with
+// its leading separator, or "" for none.
+static void convert_advice(const pbm_failure &f, char *text, std::size_t size) {
+  text[0] = '\0';
+  if (f.error != pbm_error::empty_input && f.error != pbm_error::not_pbm)
+    return;
+  int used = 0;
+  if (f.format == file_format::bitgraph)
+    used = std::snprintf(text, size, ": bitgraph2pbm reads it");
+  else if (f.format != file_format::none)
+    used = std::snprintf(text, size, ": turn it into PBM first (%s)",
+                         "see \"From a photo to the screen\" in pbm2bitgraph(1)");
+  if (argument_without_number == nullptr || used < 0 ||
+      static_cast<std::size_t>(used) >= size)
+    return;
+  char hint[256];
+  redirect_hint(argument_without_number, "image.pbm", hint, sizeof hint);
+  std::snprintf(text + used, size - static_cast<std::size_t>(used),
+                "; the image is read from standard input%s", hint);
+}
+
+// Ends the run: what was found, then the advice. After the graphics header
+// the program has opened a string that fail closes first (out_open_string).
+[[noreturn]] static void fail(const pbm_failure &failure) {
   char text[256];
-  pbm_describe(*failure, text, sizeof text);
+  pbm_describe(failure, text, sizeof text);
   char advised[512];
-  pbm_program_advice(*failure, argument_without_number, advised, sizeof advised);
+  convert_advice(failure, advised, sizeof advised);
   fail("%s%s", text, advised);
 }
 
@@ -45,9 +62,8 @@ void pbm_readpbminit(std::FILE *file, int *cols, int *rows, int *format) {
   std::setvbuf(file, input_buffer, _IOFBF, sizeof input_buffer);
   pbm_header header;
   pbm_failure failure;
-  if (!pbm_read_header(file, &header, &failure)) {
-    fail_reading(&failure);
-  }
+  if (!pbm_read_header(file, &header, &failure))
+    fail(failure);
   *cols = header.cols;
   *rows = header.rows;
   *format = header.format;
@@ -64,12 +80,8 @@ unsigned char *pm_allocrow(int cols, int size) {
       pbm_row_buffer_size(cols) * static_cast<std::size_t>(size < 1 ? 1 : size);
   std::free(row_buffer);
   void *row = row_buffer = std::malloc(bytes);
-  if (row == nullptr) {
-    pbm_failure failure;
-    failure.error = pbm_error::out_of_memory;
-    failure.cols = cols;
-    fail_reading(&failure);
-  }
+  if (row == nullptr)
+    fail("out of memory for a row of %d pixels", cols);
   return static_cast<unsigned char *>(row);
 }
 
@@ -81,5 +93,5 @@ void pbm_readpbmrow(std::FILE *file, unsigned char *bitrow, int cols, int format
   failure.row = next_row;
   failure.rows = image_rows;
   if (!pbm_read_row(file, bitrow, cols, format, &failure))
-    fail_reading(&failure);
+    fail(failure);
 }

@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <cstring>
 
+constexpr int pbm_max_dimension = 2147483647;
+
 static bool is_pbm_space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -31,19 +33,19 @@ static bool is_decimal_digit(int c) {
   return c >= '0' && c <= '9';
 }
 
-static bool fail_with(pbm_failure *failure, pbm_error error, int byte) {
+static bool record_failure(pbm_failure *failure, pbm_error error, int byte) {
   failure->error = error;
   failure->byte = byte;
   return false;
 }
 
 // After end of input or a short read: an error of the stream, or the end.
-static bool fail_at_end(std::FILE *in, pbm_failure *failure, pbm_error at_end) {
+static bool record_end_of_input(std::FILE *in, pbm_failure *failure, pbm_error at_end) {
   if (std::ferror(in)) {
     failure->system_error = errno;
-    return fail_with(failure, pbm_error::read_error, EOF);
+    return record_failure(failure, pbm_error::read_error, EOF);
   }
-  return fail_with(failure, at_end, EOF);
+  return record_failure(failure, at_end, EOF);
 }
 
 // Skips the rest of a comment, up to and including its line feed. Returns the
@@ -67,33 +69,32 @@ static int skip_space(std::FILE *in) {
   }
 }
 
-// Reads one header number after optional white space. The byte that ends its
-// digits is left in *next, already consumed.
-static bool read_number(std::FILE *in, int *value, int *next, pbm_error bad,
-                        pbm_error too_large, pbm_failure *failure) {
+// Reads one header number after optional white space, and the white-space
+// byte or the comment that ends it: the raw form's one separator.
+static bool read_number(std::FILE *in, int *value, pbm_error bad, pbm_error too_large,
+                        pbm_failure *failure) {
   int c = skip_space(in);
-  if (!is_decimal_digit(c)) {
-    if (c == EOF && std::ferror(in))
-      return fail_at_end(in, failure, bad);
-    return fail_with(failure, bad, c);
-  }
+  if (c == EOF)
+    return record_end_of_input(in, failure, bad);
+  if (!is_decimal_digit(c))
+    return record_failure(failure, bad, c);
   std::int64_t n = 0;
   for (; is_decimal_digit(c); c = read_byte(in)) {
     n = n * 10 + (c - '0');
     if (n > pbm_max_dimension)
-      return fail_with(failure, too_large, c);
+      return record_failure(failure, too_large, c);
   }
-  if (c != EOF && c != '#' && !is_pbm_space(c))
-    return fail_with(failure, bad, c);
+  if (c == '#')
+    skip_comment(in);
+  else if (c != EOF && !is_pbm_space(c))
+    return record_failure(failure, bad, c);
   *value = static_cast<int>(n);
-  *next = c;
   return true;
 }
 
-// A magic that is neither P1 nor P4: reads on as far as it takes to tell
-// what the input is instead (the run ends here anyway), so that the message
-// can name it.
-static bool fail_not_pbm(std::FILE *in, int p, int kind, pbm_failure *failure) {
+// A magic that is neither P1 nor P4: reads on as far as it takes for the
+// message to name what the input is instead (the run ends here anyway).
+static bool record_other_format(std::FILE *in, int p, int kind, pbm_failure *failure) {
   unsigned char start[signature_size] = {static_cast<unsigned char>(p)};
   std::size_t size = 1;
   if (kind != EOF) {
@@ -101,48 +102,34 @@ static bool fail_not_pbm(std::FILE *in, int p, int kind, pbm_failure *failure) {
     size += std::fread(start + size, 1, signature_size - size, in);
   }
   failure->format = recognize_signature(start, size);
-  return fail_with(failure, pbm_error::not_pbm, p != 'P' ? p : kind);
+  return record_failure(failure, pbm_error::not_pbm, p != 'P' ? p : kind);
 }
 
 bool pbm_read_header(std::FILE *in, pbm_header *header, pbm_failure *failure) {
   int p = read_byte(in);
   if (p == EOF)
-    return fail_at_end(in, failure, pbm_error::empty_input);
+    return record_end_of_input(in, failure, pbm_error::empty_input);
   int kind = read_byte(in);
   if (kind == EOF && std::ferror(in))
-    return fail_at_end(in, failure, pbm_error::read_error);
+    return record_end_of_input(in, failure, pbm_error::read_error);
   if (p != 'P' || (kind != '1' && kind != '4'))
-    return fail_not_pbm(in, p, kind, failure);
+    return record_other_format(in, p, kind, failure);
   int after_magic = read_byte(in);
   if (after_magic == '#')
-    after_magic = skip_comment(in);
-  if (after_magic != EOF && !is_pbm_space(after_magic))
-    return fail_with(failure, pbm_error::not_pbm, after_magic);
+    skip_comment(in);
+  else if (after_magic != EOF && !is_pbm_space(after_magic))
+    return record_failure(failure, pbm_error::not_pbm, after_magic);
 
-  int next = 0;
-  if (!read_number(in, &header->cols, &next, pbm_error::bad_width,
-                   pbm_error::width_too_large, failure))
-    return false;
-  if (next == '#')
-    std::ungetc(next, in);
-  if (!read_number(in, &header->rows, &next, pbm_error::bad_height,
-                   pbm_error::height_too_large, failure))
+  if (!read_number(in, &header->cols, pbm_error::bad_width, pbm_error::width_too_large,
+                   failure) ||
+      !read_number(in, &header->rows, pbm_error::bad_height, pbm_error::height_too_large,
+                   failure))
     return false;
   header->format = 'P' * 256 + kind;
-
-  // The byte that ended the height is the raw form's one separator; a comment
-  // there runs up to its line feed. The plain form may have more white space,
-  // which the row reader skips.
-  if (next == '#') {
-    if (header->format == pbm_raw_format)
-      skip_comment(in);
-    else
-      std::ungetc(next, in);
-  }
   // A read error may have ended the height or a comment after it: no end of
   // the input, although an image without pixels reads nothing after it.
   if (std::ferror(in))
-    return fail_at_end(in, failure, pbm_error::read_error);
+    return record_end_of_input(in, failure, pbm_error::read_error);
   return true;
 }
 
@@ -157,72 +144,50 @@ static bool read_raw_row(std::FILE *in, unsigned char *row, int cols,
   std::size_t packed_size = (static_cast<std::size_t>(cols) + 7) / 8;
   unsigned char *packed = row + packed_size * 8;
   if (std::fread(packed, 1, packed_size, in) != packed_size)
-    return fail_at_end(in, failure, pbm_error::ended_early);
+    return record_end_of_input(in, failure, pbm_error::ended_early);
   kernels().unpack_bits(packed, packed_size, row);
   // The padding bits of the last byte landed past the width: clear them.
   std::memset(row + cols, 0, packed_size * 8 - static_cast<std::size_t>(cols));
   return true;
 }
 
-// Skips white space and comments (the rest of one first, when in_comment)
-// up to the next byte that is neither, which is left in the stream. They
-// may run for any length, and a read that asks for more than the pixels
-// still missing could wait on a pipe for bytes past the image: they are
-// taken a byte at a time from the stream's buffer, which stdio fills in
-// large blocks.
-static void skip_raster_space(std::FILE *in, bool in_comment) {
-  if (in_comment && skip_comment(in) == EOF)
-    return;
-  int c;
-  do {
-    c = read_byte(in);
-    if (c == '#')
-      c = skip_comment(in); // its line feed, or EOF
-  } while (is_pbm_space(c));
-  if (c != EOF)
-    std::ungetc(c, in);
-}
-
-// Reads only as many bytes as there are pixels still missing, so the read
-// never runs past the row's last pixel; the bytes are read into the row
-// itself and the pixels compacted towards its start. The compaction writes
-// a block only over bytes it has already read. Each read starts at a pixel:
-// white space and comments before it are skipped first, so that a long run
-// of them costs no more than the bytes it takes.
+// Reads at most as many bytes as there are pixels still missing, so that no
+// read waits on a pipe for bytes past the image, into the row itself, and
+// compacts the pixels towards its start. Each read starts at a pixel: white
+// space and comments are taken a byte at a time from the stream's buffer.
 static bool read_plain_row(std::FILE *in, unsigned char *row, int cols,
                            pbm_failure *failure) {
   std::size_t filled = 0;
   const std::size_t wanted = static_cast<std::size_t>(cols);
-  bool in_comment = false;
   const kernel_table &k = kernels();
   while (filled < wanted) {
-    skip_raster_space(in, in_comment);
-    in_comment = false;
+    int next = skip_space(in);
+    if (next != EOF)
+      std::ungetc(next, in);
     unsigned char *to = row + filled;
     const unsigned char *from = to;
     std::size_t got = std::fread(to, 1, wanted - filled, in);
     if (got == 0)
-      return fail_at_end(in, failure, pbm_error::ended_early);
+      return record_end_of_input(in, failure, pbm_error::ended_early);
     const unsigned char *end = from + got;
     while (from < end) {
-      if (in_comment) {
-        auto line_end = static_cast<const unsigned char *>(
-            std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
-        in_comment = line_end == nullptr;
-        from = in_comment ? end : line_end + 1;
-        continue;
-      }
-      // Plain pixels ('0' and '1') and white space, up to a comment or any
-      // other byte.
       std::size_t pixels = 0;
-      from += k.unpack_digits(from, static_cast<std::size_t>(end - from), to, &pixels);
+      from +=
+          k.unpack_plain_pixels(from, static_cast<std::size_t>(end - from), to, &pixels);
       to += pixels;
       if (from == end)
         break;
       unsigned char c = *from++;
       if (c != '#')
-        return fail_with(failure, pbm_error::bad_raster_byte, c);
-      in_comment = true;
+        return record_failure(failure, pbm_error::bad_raster_byte, c);
+      // A comment runs to its line feed, here or further on in the stream.
+      auto line_end = static_cast<const unsigned char *>(
+          std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+      if (line_end == nullptr) {
+        skip_comment(in);
+        break;
+      }
+      from = line_end + 1;
     }
     filled = static_cast<std::size_t>(to - row);
   }
@@ -239,8 +204,7 @@ bool pbm_read_row(std::FILE *in, unsigned char *row, int cols, int format,
 }
 
 // What a failure says, with %s for the byte found (for a read error, the
-// system's words), after "row R of N: " for a failure in a row. The
-// failures with more to say are the cases of pbm_describe.
+// system's words); those with more to say are the cases of pbm_describe.
 constexpr struct {
   pbm_error error;
   const char *text;
@@ -274,9 +238,6 @@ void pbm_describe(const pbm_failure &f, char *text, std::size_t size) {
     std::snprintf(rest, left, "header: %s is larger than %d",
                   f.error == pbm_error::width_too_large ? "width" : "height",
                   pbm_max_dimension);
-    return;
-  case pbm_error::out_of_memory:
-    std::snprintf(rest, left, "out of memory for a row of %ld pixels", f.cols);
     return;
   default:
     break;

@@ -12,20 +12,17 @@
 constexpr int pbm_plain_format = 'P' * 256 + '1';
 constexpr int pbm_raw_format = 'P' * 256 + '4';
 
-constexpr int pbm_max_dimension = 2147483647;
-
 enum class pbm_error {
   none,
   empty_input,     // no byte at all
   not_pbm,         // the magic is not P1 or P4 (format: what the input starts like)
   bad_width,       // not decimal digits, or digits run into another character
-  width_too_large, // more than pbm_max_dimension
+  width_too_large, // more than 2147483647
   bad_height,
   height_too_large,
   bad_raster_byte, // plain raster: a byte that is not 0, 1, white space or a comment
   ended_early,     // the raster ends before the last row
   read_error,      // the stream reported an error
-  out_of_memory,
 };
 
 struct pbm_failure {
@@ -34,7 +31,6 @@ struct pbm_failure {
   int system_error = 0; // errno of a read error
   long row = 0;         // 1-based row of a raster error, filled by the caller
   long rows = 0;        // the image's row count, filled by the caller
-  long cols = 0;        // the row width, for out_of_memory
   file_format format = file_format::none; // not_pbm: what the input starts like
 };
 
@@ -44,8 +40,8 @@ struct pbm_header {
   int format = 0;
 };
 
-// Reads the magic, the width and the height, and for raw images the single
-// white-space byte before the raster.
+// Reads the magic, the width and the height, and the white-space byte or the
+// comment that ends the height (for raw images, the one before the raster).
 bool pbm_read_header(std::FILE *in, pbm_header *header, pbm_failure *failure);
 
 // Bytes to allocate for a row of cols pixels: one per pixel, plus room the raw
@@ -57,8 +53,7 @@ std::size_t pbm_row_buffer_size(int cols);
 bool pbm_read_row(std::FILE *in, unsigned char *row, int cols, int format,
                   pbm_failure *failure);
 
-// One line, without the program name or a line feed: what was found. The
-// advice on what to run instead is the program's to add.
+// One line, without the program name or a line feed: what was found.
 void pbm_describe(const pbm_failure &failure, char *text, std::size_t size);
 
 #endif

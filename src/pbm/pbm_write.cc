@@ -3,7 +3,7 @@
 #include "run/streams.h"
 
 #include <algorithm>
-#include <bit>
+#include <array>
 #include <cstring>
 
 void pbm_write_header(int format, int cols, int rows) {
@@ -12,23 +12,16 @@ void pbm_write_header(int format, int cols, int rows) {
 
 void pbm_write_raw_words(const std::uint16_t *words, std::size_t n) {
   constexpr std::size_t most_words = 1024;
-  for (std::size_t i = 0; i < n;) {
+  for (std::size_t i = 0; i < n; i += most_words) {
     std::size_t batch = std::min(n - i, most_words);
     out_reserve(2 * batch);
     unsigned char *p = out_pos;
-    const std::uint16_t *from = words + i;
-    if constexpr (std::endian::native == std::endian::big) {
-      std::memcpy(p, from, 2 * batch);
-    } else {
-      // each word with its bytes swapped: a plain loop, which compilers
-      // turn into vector shifts
-      for (std::size_t k = 0; k < batch; ++k) {
-        auto swapped = static_cast<std::uint16_t>(from[k] << 8 | from[k] >> 8);
-        std::memcpy(p + 2 * k, &swapped, 2);
-      }
+    // high byte first: a plain loop, which compilers turn into vector shuffles
+    for (std::size_t k = 0; k < batch; ++k) {
+      p[2 * k] = static_cast<unsigned char>(words[i + k] >> 8);
+      p[2 * k + 1] = static_cast<unsigned char>(words[i + k]);
     }
     out_pos = p + 2 * batch;
-    i += batch;
   }
 }
 
@@ -39,24 +32,16 @@ void pbm_write_raw_last_word(unsigned word, int pixels) {
   out_pos += pixels > 8 ? 2 : 1;
 }
 
-namespace {
+constexpr int pbm_plain_line_length = 70;
 
 // The characters of each byte value's eight pixels, top bit first.
-struct plain_bytes {
-  unsigned char chars[256][8];
-};
-
-constexpr plain_bytes make_plain_bytes() {
-  plain_bytes t{};
+constexpr auto plain_table = [] {
+  std::array<std::array<unsigned char, 8>, 256> chars{};
   for (int value = 0; value < 256; ++value)
     for (int bit = 0; bit < 8; ++bit)
-      t.chars[value][bit] = static_cast<unsigned char>('0' + ((value >> (7 - bit)) & 1));
-  return t;
-}
-
-constexpr plain_bytes plain_table = make_plain_bytes();
-
-} // namespace
+      chars[value][bit] = static_cast<unsigned char>('0' + ((value >> (7 - bit)) & 1));
+  return chars;
+}();
 
 void pbm_write_plain_last_word(unsigned word, int pixels, int *line) {
   out_make_room();
@@ -64,8 +49,8 @@ void pbm_write_plain_last_word(unsigned word, int pixels, int *line) {
   int length = *line;
   // A whole word that fits on the line: its sixteen characters at once.
   if (pixels == 16 && length <= pbm_plain_line_length - 16) {
-    std::memcpy(p, plain_table.chars[word >> 8], 8);
-    std::memcpy(p + 8, plain_table.chars[word & 0xFF], 8);
+    std::memcpy(p, plain_table[word >> 8].data(), 8);
+    std::memcpy(p + 8, plain_table[word & 0xFF].data(), 8);
     out_pos = p + 16;
     *line = length + 16;
     return;

@@ -10,9 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Plain PBM lines hold at most this many characters.
-constexpr int pbm_plain_line_length = 70;
-
 // The magic of format (pbm_raw_format or pbm_plain_format), the width and
 // the height.
 void pbm_write_header(int format, int cols, int rows);
@@ -22,9 +19,9 @@ void pbm_write_header(int format, int cols, int rows);
 void pbm_write_raw_words(const std::uint16_t *words, std::size_t n);
 void pbm_write_raw_last_word(unsigned word, int pixels);
 
-// Plain PBM: one '0' or '1' per pixel, each row on new lines. *line counts
-// the characters on the row's current line; it starts at 0 for each row,
-// and the row's end writes the line feed that ends it.
+// Plain PBM: one '0' or '1' per pixel, on lines of at most 70 characters.
+// *line counts the characters on the row's current line: 0 at the row's
+// start; the row's end writes the line feed that ends it.
 void pbm_write_plain_words(const std::uint16_t *words, std::size_t n, int *line);
 void pbm_write_plain_last_word(unsigned word, int pixels, int *line);
 void pbm_write_plain_row_end();

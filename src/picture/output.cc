@@ -1,7 +1,6 @@
 #include "picture/output.h"
 
-#include "bitgraph/frame.h"
-#include "bitgraph/row_encode.h"
+#include "bitgraph/encode.h"
 #include "format/bitgraph.h"
 #include "kernels/kernels.h"
 #include "pbm/pbm_write.h"

@@ -1,7 +1,6 @@
 // bitgraph2pbm: BitGraph graphics streams on standard input, the image each
 // draws as PBM on standard output.
 #include "bitgraph/decode.h"
-#include "programs/advice.h"
 #include "programs/decode_output.h"
 #include "run/arguments.h"
 #include "run/message.h"
@@ -28,6 +27,19 @@ extern const char usage_text[] =
     "  --version  show the version\n"
     "\n"
     "Example: bitgraph2pbm < scan.bg | convert pbm:- scan.png\n";
+
+// Advice for a failure that points at a likely mistake (an image given
+// instead of a stream): what to run instead, written to text with its
+// leading separator, or "" for none.
+static void decode_advice(const bg_failure &f, char *text, std::size_t size) {
+  text[0] = '\0';
+  if (f.error != bg_error::image_input)
+    return;
+  if (f.format == file_format::pbm)
+    std::snprintf(text, size, ": pbm2bitgraph converts it");
+  else
+    std::snprintf(text, size, ": turn it into PBM, then pbm2bitgraph converts it");
+}
 
 // Large, so not on the stack; at file scope, where its initialization needs
 // no guard from the C++ runtime library.

@@ -4,11 +4,9 @@
 // fuzzers their bytes.
 #include "programs/pbm2bitgraph.h"
 
-#include "bitgraph/frame.h"
-#include "bitgraph/row_encode.h"
+#include "bitgraph/encode.h"
 #include "format/bitgraph.h"
 #include "pbm/pbm.h"
-#include "programs/advice.h"
 #include "run/arguments.h"
 #include "run/streams.h"
 #include "run/terminal.h"
@@ -33,8 +31,6 @@ extern const char usage_text[] =
     "  --version  show the version\n"
     "\n"
     "Example: pbm2bitgraph 7 < scan.pbm > scan.bg\n";
-
-extern pbm_advice *const pbm_program_advice = convert_advice;
 
 void run_pbm2bitgraph(int argc, char *argv[], std::FILE *image) {
   pbm_init(&argc, argv);

@@ -39,9 +39,8 @@ static void pack_words_avx2(const unsigned char *pixels, std::size_t n,
   }
 }
 
-// Sixty-four pixel bytes from eight packed bytes: each byte is copied into
-// the eight pixel positions it covers, and each position keeps only its own
-// bit.
+// Sixty-four pixel bytes from eight packed bytes: each byte is copied to the
+// eight positions it covers, and each position keeps only its own bit.
 X86_TARGET("avx2")
 static inline void unpack_eight(const unsigned char *packed, unsigned char *pixels) {
   const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
@@ -77,15 +76,15 @@ static void unpack_bits_avx2(const unsigned char *packed, std::size_t n,
   }
 }
 
-// For eight items of size bytes each at the front of a register: entry m
-// of the byte shuffle gathers the items at the set bits of m to the front,
-// in order.
-struct gather_table {
+// Byte shuffles of a 16-byte register, one for each value of an 8-bit index.
+struct shuffle_table {
   alignas(16) unsigned char entry[256][16];
 };
 
-static constexpr gather_table make_gathers(int size) {
-  gather_table table{};
+// For eight items of size bytes each: entry m gathers the items at the set
+// bits of m to the front, in order.
+static constexpr shuffle_table make_gathers(int size) {
+  shuffle_table table{};
   for (int m = 0; m < 256; ++m) {
     int k = 0;
     for (int item = 0; item < 8; ++item)
@@ -98,17 +97,16 @@ static constexpr gather_table make_gathers(int size) {
   return table;
 }
 
-static constexpr gather_table byte_gathers = make_gathers(1);
-static constexpr gather_table word_gathers = make_gathers(2);
+static constexpr shuffle_table byte_gathers = make_gathers(1);
+static constexpr shuffle_table word_gathers = make_gathers(2);
 
-// A block of digits is converted as a whole; in a block that also holds
-// white space, the digits of each eight bytes are gathered with a byte
-// shuffle from a table. (Each store of eight bytes lies within the bytes
-// already read, so the conversion may be in place.) The block with another
-// byte and the bytes after the last block are the portable kernel's.
+// A block of plain pixels alone is converted whole; in one with white space,
+// each eight bytes' plain pixels are gathered by a shuffle from a table and
+// stored within the bytes already read (so in place works). The block with
+// another byte and the bytes after the last block are the portable kernel's.
 X86_TARGET("avx2,popcnt")
-static std::size_t unpack_digits_avx2(const unsigned char *from, std::size_t size,
-                                      unsigned char *to, std::size_t *pixels) {
+static std::size_t unpack_plain_pixels_avx2(const unsigned char *from, std::size_t size,
+                                            unsigned char *to, std::size_t *pixels) {
   const __m256i one = _mm256_set1_epi8(1);
   const __m256i char_one = _mm256_set1_epi8('1');
   const __m256i char_zero = _mm256_set1_epi8('0');
@@ -119,14 +117,14 @@ static std::size_t unpack_digits_avx2(const unsigned char *from, std::size_t siz
   std::size_t written = 0;
   for (; done + 32 <= size; done += 32) {
     __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + done));
-    __m256i digits = _mm256_cmpeq_epi8(_mm256_or_si256(chars, one), char_one);
+    __m256i plain = _mm256_cmpeq_epi8(_mm256_or_si256(chars, one), char_one);
     __m256i spaces =
         _mm256_or_si256(_mm256_cmpeq_epi8(chars, space),
                         _mm256_and_si256(_mm256_cmpgt_epi8(chars, below_tab),
                                          _mm256_cmpgt_epi8(past_return, chars)));
-    std::uint32_t digit_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(digits));
+    std::uint32_t plain_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(plain));
     std::uint32_t space_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(spaces));
-    if ((digit_bits | space_bits) != 0xFFFFFFFFu)
+    if ((plain_bits | space_bits) != 0xFFFFFFFFu)
       break;
     __m256i values = _mm256_sub_epi8(chars, char_zero);
     if (space_bits == 0) {
@@ -137,7 +135,7 @@ static std::size_t unpack_digits_avx2(const unsigned char *from, std::size_t siz
     const __m128i halves[2] = {_mm256_castsi256_si128(values),
                                _mm256_extracti128_si256(values, 1)};
     for (int group = 0; group < 4; ++group) {
-      unsigned m = digit_bits >> (8 * group) & 0xFF;
+      unsigned m = plain_bits >> (8 * group) & 0xFF;
       __m128i order =
           _mm_load_si128(reinterpret_cast<const __m128i *>(byte_gathers.entry[m]));
       // the second group of a half is its bytes 8 to 15 (0x80 stays a zero)
@@ -148,50 +146,38 @@ static std::size_t unpack_digits_avx2(const unsigned char *from, std::size_t siz
     }
   }
   *pixels += written;
-  return done + unpack_digits_portable(from + done, size - done, to + written, pixels);
+  return done +
+         unpack_plain_pixels_portable(from + done, size - done, to + written, pixels);
 }
 
-// For a group of four words held in four 4-byte slots (high, middle and last
-// character, then an unused byte): bit i of the index says that word i has a
-// middle character, bit 4 + i that it has a high one. The entry gathers the
-// characters that are there to the front, in order.
-struct encode_shuffle_table {
-  alignas(16) unsigned char entry[256][16];
-};
-
-static constexpr encode_shuffle_table make_encode_shuffles() {
-  encode_shuffle_table table{};
-  for (int index = 0; index < 256; ++index) {
+// For four words in 4-byte slots (high, middle and last character, then an
+// unused byte): entry m, where bit i of m says that word i has a middle
+// character and bit 4 + i a high one, gathers those there are to the front.
+static constexpr shuffle_table make_encode_shuffles() {
+  shuffle_table table{};
+  for (int m = 0; m < 256; ++m) {
     int k = 0;
     for (int word = 0; word < 4; ++word) {
-      if ((index >> (4 + word)) & 1)
-        table.entry[index][k++] = static_cast<unsigned char>(4 * word);
-      if ((index >> word) & 1)
-        table.entry[index][k++] = static_cast<unsigned char>(4 * word + 1);
-      table.entry[index][k++] = static_cast<unsigned char>(4 * word + 2);
+      if ((m >> (4 + word)) & 1)
+        table.entry[m][k++] = static_cast<unsigned char>(4 * word);
+      if ((m >> word) & 1)
+        table.entry[m][k++] = static_cast<unsigned char>(4 * word + 1);
+      table.entry[m][k++] = static_cast<unsigned char>(4 * word + 2);
     }
     while (k < 16)
-      table.entry[index][k++] = 0x80;
+      table.entry[m][k++] = 0x80;
   }
   return table;
 }
 
-static constexpr encode_shuffle_table encode_shuffles = make_encode_shuffles();
+static constexpr shuffle_table encode_shuffles = make_encode_shuffles();
 
 // Sixteen words at a time: the three characters of every word from shifts
 // and masks of its magnitude, spread to 4-byte slots; each group of four
 // words is squeezed with one byte shuffle from the table.
-X86_TARGET("avx2")
+X86_TARGET("avx2,popcnt")
 static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
                                      unsigned char *chars) {
-  const __m256i has_middle_bit = _mm256_set1_epi64x(0x0008000400020001);
-  const __m256i has_high_bit = _mm256_set1_epi64x(0x0080004000200010);
-  // the index and length of groups 0 and 1 (low half), 2 and 3 (high half)
-  const __m256i gather =
-      _mm256_setr_epi8(0, 1, 8, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1,
-                       8, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i one = _mm256_set1_epi16(1);
   unsigned char *out = chars;
   std::size_t i = 0;
   while (i < n) {
@@ -223,21 +209,15 @@ static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
     _mm256_store_si256(reinterpret_cast<__m256i *>(slots[1]),
                        _mm256_unpackhi_epi16(high_middle, last));
     // magnitude - 1 is at most 0x7FFF, so signed compares do
-    __m256i less_one = _mm256_sub_epi16(m, one);
+    __m256i less_one = _mm256_sub_epi16(m, _mm256_set1_epi16(1));
     __m256i has_middle = _mm256_cmpgt_epi16(less_one, _mm256_set1_epi16(0x10 - 2));
     __m256i has_high = _mm256_cmpgt_epi16(less_one, _mm256_set1_epi16(0x400 - 2));
-    __m256i code = _mm256_or_si256(_mm256_and_si256(has_middle, has_middle_bit),
-                                   _mm256_and_si256(has_high, has_high_bit));
-    __m256i count = _mm256_sub_epi16(_mm256_sub_epi16(one, has_middle), has_high);
-    __m256i both = _mm256_or_si256(_mm256_sad_epu8(code, zero),
-                                   _mm256_slli_epi64(_mm256_sad_epu8(count, zero), 8));
-    both = _mm256_shuffle_epi8(both, gather);
-    std::uint64_t groups =
-        static_cast<std::uint32_t>(_mm256_cvtsi256_si32(both)) |
-        std::uint64_t{static_cast<std::uint32_t>(_mm256_extract_epi32(both, 4))} << 32;
+    // each half: a bit for each of its words' middle characters, then high
+    const auto has = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_packs_epi16(has_middle, has_high)));
     for (int g = 0; g < 4; ++g) {
-      unsigned index = (groups >> (16 * g)) & 0xFF;
-      unsigned group_length = (groups >> (16 * g + 8)) & 0xFF;
+      const unsigned bit = 16 * (g >> 1) + 4 * (g & 1);
+      const unsigned index = (has >> bit & 0x0F) | (has >> (bit + 4) & 0xF0);
       // group g is in the low (even g) or high slots of half g / 2
       __m128i group =
           _mm_load_si128(reinterpret_cast<const __m128i *>(slots[g & 1] + 16 * (g >> 1)));
@@ -245,7 +225,7 @@ static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
           _mm_load_si128(reinterpret_cast<const __m128i *>(encode_shuffles.entry[index]));
       _mm_storeu_si128(reinterpret_cast<__m128i *>(out),
                        _mm_shuffle_epi8(group, shuffle));
-      out += group_length;
+      out += 4 + _mm_popcnt_u32(index);
     }
     out -= 16 - taken;
     i += taken;
@@ -253,33 +233,17 @@ static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
   return static_cast<std::size_t>(out - chars);
 }
 
-// Stores the words among eight at the set bits of ends (eight bits), with
-// all sixteen bytes; returns how many.
-X86_TARGET("avx2,popcnt")
-static inline std::size_t gather_words(__m128i eight, unsigned ends,
-                                       std::uint16_t *words) {
-  __m128i order =
-      _mm_load_si128(reinterpret_cast<const __m128i *>(word_gathers.entry[ends]));
-  _mm_storeu_si128(reinterpret_cast<__m128i *>(words), _mm_shuffle_epi8(eight, order));
-  return static_cast<std::size_t>(_mm_popcnt_u32(ends));
-}
-
-// One block for decode_some_words_avx2, as the AVX-512 path does it (see there),
-// thirty-two bytes at a time: the classes of each byte and of the one and two bytes
-// before it by compares in byte lanes; every position's word as two bytes,
-// as if a word ended there; those bytes interleaved into 16-bit words, and
-// the words that do end gathered eight positions at a time with a byte
-// shuffle from a table. Stores up to 64 words, all of them whole registers,
-// so words must have room for 64; returns false for a block with anything
-// the byte reader must see, with no word end, or with a word out of
-// range.
+// One block of 64 bytes as run_block of the AVX-512 path decodes it, with
+// the same result, thirty-two bytes at a time in byte lanes; the words that
+// end are gathered eight positions at a time by a shuffle from a table.
+// Stores up to 64 words as whole registers: words must have room for 64.
 template <bool first>
 X86_TARGET("avx2,popcnt")
 static inline bool run_block_avx2(const unsigned char *q, bool after_word,
                                   std::uint16_t *words, std::size_t *count,
                                   std::uint64_t *ends_out) {
-  const __m256i data_max = _mm256_set1_epi8(0x1F);  // signed: data are above
-  const __m256i digit_max = _mm256_set1_epi8(0x3F); // signed: digits are above
+  const __m256i data_max = _mm256_set1_epi8(0x1F);   // signed: 0x20-0x7F above
+  const __m256i sextet_max = _mm256_set1_epi8(0x3F); // signed: 0x40-0x7F above
   const __m256i positive_min = _mm256_set1_epi8(0x30);
   std::uint64_t ends = 0;
   std::size_t stored = 0;
@@ -290,46 +254,43 @@ static inline bool run_block_avx2(const unsigned char *q, bool after_word,
     const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r - 1));
     const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r - 2));
     const __m256i data0 = _mm256_cmpgt_epi8(v0, data_max);
-    const __m256i digit0 = _mm256_cmpgt_epi8(v0, digit_max);
+    const __m256i sextet0 = _mm256_cmpgt_epi8(v0, sextet_max);
     const __m256i feed0 = _mm256_cmpeq_epi8(v0, _mm256_set1_epi8(0x0A));
-    __m256i digit1 = _mm256_cmpgt_epi8(v1, digit_max);
-    __m256i end1 = _mm256_andnot_si256(digit1, _mm256_cmpgt_epi8(v1, data_max));
-    __m256i digit2 = _mm256_cmpgt_epi8(v2, digit_max);
+    __m256i sextet1 = _mm256_cmpgt_epi8(v1, sextet_max);
+    __m256i end1 = _mm256_andnot_si256(sextet1, _mm256_cmpgt_epi8(v1, data_max));
+    __m256i sextet2 = _mm256_cmpgt_epi8(v2, sextet_max);
     if (first && half == 0) { // the bytes before p are no part of its words
-      const __m256i index =
-          _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
-                           18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-      const __m256i first_byte = _mm256_cmpeq_epi8(index, _mm256_setzero_si256());
-      digit1 = _mm256_andnot_si256(first_byte, digit1);
-      digit2 = _mm256_and_si256(digit2, _mm256_cmpgt_epi8(index, _mm256_set1_epi8(1)));
+      const __m256i first_byte = _mm256_setr_epi64x(0xFF, 0, 0, 0);
+      sextet1 = _mm256_andnot_si256(first_byte, sextet1);
+      sextet2 = _mm256_andnot_si256(_mm256_setr_epi64x(0xFFFF, 0, 0, 0), sextet2);
       end1 = _mm256_andnot_si256(first_byte, end1);
       if (after_word)
         end1 = _mm256_or_si256(end1, first_byte);
     }
-    const __m256i high = _mm256_and_si256(digit1, digit2);
-    // other bytes, three digits in a row, a line feed not right after a word
+    const __m256i high = _mm256_and_si256(sextet1, sextet2);
+    // other bytes, three sextet characters in a row, a line feed not after a word
     const __m256i irregular =
         _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(data0, feed0),
                                                           _mm256_setzero_si256()),
-                                        _mm256_and_si256(digit0, high)),
+                                        _mm256_and_si256(sextet0, high)),
                         _mm256_andnot_si256(end1, feed0));
     if (!_mm256_testz_si256(irregular, irregular))
       return false;
-    const __m256i end0 = _mm256_andnot_si256(digit0, data0);
+    const __m256i end0 = _mm256_andnot_si256(sextet0, data0);
     const auto half_ends = static_cast<std::uint32_t>(_mm256_movemask_epi8(end0));
     ends |= std::uint64_t{half_ends} << (32 * half);
 
-    // magnitude = last & 0x0F | (digit1 & 0x3F) << 4 | (digit2 & 0x3F) << 10,
-    // as a low and a high byte; the 16-bit shifts and masks stand for 8-bit ones
-    const __m256i d1 = _mm256_and_si256(v1, digit1); // 0 where none
-    const __m256i d2 = _mm256_and_si256(v2, high);
+    // magnitude = last & 0x0F | (middle & 0x3F) << 4 | (high & 0x3F) << 10 as a
+    // low and a high byte; the 16-bit shifts and masks stand for 8-bit ones
+    const __m256i middle_chars = _mm256_and_si256(v1, sextet1); // 0 where none
+    const __m256i high_chars = _mm256_and_si256(v2, high);
     const __m256i low =
         _mm256_or_si256(_mm256_and_si256(v0, _mm256_set1_epi8(0x0F)),
-                        _mm256_and_si256(_mm256_slli_epi16(d1, 4),
+                        _mm256_and_si256(_mm256_slli_epi16(middle_chars, 4),
                                          _mm256_set1_epi8(static_cast<char>(0xF0))));
     const __m256i high_byte = _mm256_or_si256(
-        _mm256_and_si256(_mm256_srli_epi16(d1, 4), _mm256_set1_epi8(0x03)),
-        _mm256_and_si256(_mm256_slli_epi16(d2, 2),
+        _mm256_and_si256(_mm256_srli_epi16(middle_chars, 4), _mm256_set1_epi8(0x03)),
+        _mm256_and_si256(_mm256_slli_epi16(high_chars, 2),
                          _mm256_set1_epi8(static_cast<char>(0xFC))));
     const __m256i negative = _mm256_cmpgt_epi8(positive_min, v0);
     // in 16-bit lanes: positions 0-7 and 16-23 (a), 8-15 and 24-31 (b)
@@ -347,13 +308,17 @@ static inline bool run_block_avx2(const unsigned char *q, bool after_word,
                                          _mm256_unpackhi_epi8(end0, end0))));
     a = _mm256_sub_epi16(_mm256_xor_si256(a, negative_a), negative_a);
     b = _mm256_sub_epi16(_mm256_xor_si256(b, negative_b), negative_b);
-    stored += gather_words(_mm256_castsi256_si128(a), half_ends & 0xFF, words + stored);
-    stored +=
-        gather_words(_mm256_castsi256_si128(b), half_ends >> 8 & 0xFF, words + stored);
-    stored += gather_words(_mm256_extracti128_si256(a, 1), half_ends >> 16 & 0xFF,
-                           words + stored);
-    stored +=
-        gather_words(_mm256_extracti128_si256(b, 1), half_ends >> 24, words + stored);
+    const __m128i eights[4] = {_mm256_castsi256_si128(a), _mm256_castsi256_si128(b),
+                               _mm256_extracti128_si256(a, 1),
+                               _mm256_extracti128_si256(b, 1)};
+    for (int group = 0; group < 4; ++group) {
+      unsigned m = half_ends >> (8 * group) & 0xFF;
+      __m128i order =
+          _mm_load_si128(reinterpret_cast<const __m128i *>(word_gathers.entry[m]));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(words + stored),
+                       _mm_shuffle_epi8(eights[group], order));
+      stored += static_cast<std::size_t>(_mm_popcnt_u32(m));
+    }
   }
   *count = stored;
   *ends_out = ends;
@@ -372,10 +337,9 @@ static inline std::uint64_t first_bits(std::uint64_t ends, std::size_t k) {
   return kept;
 }
 
-// The blocks of the stream's data at fixed steps. A block stores its words straight into
-// words while 64 more are wanted; the block with the last words wanted
-// (the only one, in a row under 65 words, as of an image 1024 pixels wide)
-// stores them into a copy first, of which as many as are wanted are kept.
+// Blocks at fixed steps of 64 bytes, storing straight into words while 64
+// more are wanted; the block with the last words wanted (the only one in a
+// row under 65 words) stores into a copy, of which those wanted are kept.
 X86_TARGET("avx2,popcnt")
 static std::size_t decode_some_words_avx2(const unsigned char *p, std::size_t size,
                                           bool after_word, std::uint16_t *words,
@@ -411,7 +375,7 @@ static const kernel_table avx2_kernels = {
     .name = "avx2",
     .pack_words = pack_words_avx2,
     .unpack_bits = unpack_bits_avx2,
-    .unpack_digits = unpack_digits_avx2,
+    .unpack_plain_pixels = unpack_plain_pixels_avx2,
     .encode_words = encode_words_avx2,
     .decode_some_words = decode_some_words_avx2,
 };

@@ -1,9 +1,7 @@
 // The AVX-512 kernels: sixty-four bytes at a time, with byte masks. They need
-// the F, BW, VL, VBMI and VBMI2 sets (Ice Lake, Zen 4 and later), and BMI2
-// for pdep.
-//
-// (The maskz_ forms with a full mask below stand for the plain ones, which
-// make GCC 12 warn about an uninitialized operand inside the intrinsic.)
+// the F, BW, VL, VBMI and VBMI2 sets (Ice Lake, Zen 4 and later) and BMI2.
+// The maskz_ forms with a full mask stand for the plain ones, which make
+// GCC 12 warn about an uninitialized operand inside the intrinsic.
 #include "kernels/x86/x86_kernels.h"
 
 #include <immintrin.h>
@@ -38,7 +36,7 @@ static void pack_words_avx512(const unsigned char *pixels, std::size_t n,
 }
 
 // Eight packed bytes give 64 pixel bytes: each byte is copied to the eight
-// positions it covers, and each position tests its own bit.
+// positions it covers, each position testing its own bit.
 AVX512_TARGET
 static void unpack_bits_avx512(const unsigned char *packed, std::size_t n,
                                unsigned char *pixels) {
@@ -66,12 +64,12 @@ static void unpack_bits_avx512(const unsigned char *packed, std::size_t n,
   }
 }
 
-// Each block's digits are squeezed together past its white space with one
+// Each block's plain pixels are squeezed together past its white space with one
 // compress. The block with another byte and the bytes after the last block
 // are the portable kernel's.
 AVX512_TARGET
-static std::size_t unpack_digits_avx512(const unsigned char *from, std::size_t size,
-                                        unsigned char *to, std::size_t *pixels) {
+static std::size_t unpack_plain_pixels_avx512(const unsigned char *from, std::size_t size,
+                                              unsigned char *to, std::size_t *pixels) {
   const __m512i one = _mm512_set1_epi8(1);
   const __m512i char_one = _mm512_set1_epi8('1');
   const __m512i char_zero = _mm512_set1_epi8('0');
@@ -82,18 +80,18 @@ static std::size_t unpack_digits_avx512(const unsigned char *from, std::size_t s
   std::size_t written = 0;
   for (; done + 64 <= size; done += 64) {
     __m512i chars = _mm512_loadu_si512(from + done);
-    __mmask64 digits = _mm512_cmpeq_epi8_mask(_mm512_or_si512(chars, one), char_one);
+    __mmask64 plain = _mm512_cmpeq_epi8_mask(_mm512_or_si512(chars, one), char_one);
     __mmask64 spaces = _mm512_cmpeq_epi8_mask(chars, space) |
                        _mm512_cmple_epu8_mask(_mm512_sub_epi8(chars, tab), controls);
-    if ((digits | spaces) != all_bytes)
+    if ((plain | spaces) != all_bytes)
       break;
-    __m512i values =
-        _mm512_maskz_compress_epi8(digits, _mm512_sub_epi8(chars, char_zero));
+    __m512i values = _mm512_maskz_compress_epi8(plain, _mm512_sub_epi8(chars, char_zero));
     _mm512_storeu_si512(to + written, values);
-    written += static_cast<std::size_t>(_mm_popcnt_u64(digits));
+    written += static_cast<std::size_t>(_mm_popcnt_u64(plain));
   }
   *pixels += written;
-  return done + unpack_digits_portable(from + done, size - done, to + written, pixels);
+  return done +
+         unpack_plain_pixels_portable(from + done, size - done, to + written, pixels);
 }
 
 // Sixteen words at a time, each in a 4-byte slot: the high, middle and last
@@ -135,29 +133,27 @@ static std::size_t encode_words_avx512(const std::uint16_t *words, std::size_t n
   return static_cast<std::size_t>(out - chars);
 }
 
-// The words that end at the set bits of ends among 64 bytes, given as the
-// bytes themselves (last), and the bytes one and two before each of them
-// (before1, before2), where middle and high say which of those are digit
-// characters of the word. Every position's word is first worked out as two
-// bytes, as if a word ended there; the positions where words do end are
-// then squeezed together with one compress for each byte, and the two bytes
-// interleaved into 16-bit words, thirty-two at a time. Returns the number of
-// words; sets bits of *out_of_range for words past the 16-bit range.
+// The words ending at the set bits of ends among 64 bytes (last), given the
+// bytes one and two before (before1, before2) and which are sextet
+// characters of the word (middle, high): each position's word as two bytes,
+// those where words end squeezed together by one compress per byte and
+// interleaved into 16-bit words. Returns the number of words; sets bits of
+// *out_of_range for words past the 16-bit range.
 AVX512_TARGET __attribute__((always_inline)) static inline std::size_t
 words_at_ends(__m512i last, __m512i before1, __m512i before2, std::uint64_t ends,
               std::uint64_t middle, std::uint64_t high, std::uint16_t *words,
               __mmask32 *out_of_range) {
-  const __m512i digit1 = _mm512_maskz_mov_epi8(middle, before1); // 0 where none
-  const __m512i digit2 = _mm512_maskz_mov_epi8(high, before2);
-  // magnitude = last & 0x0F | (digit1 & 0x3F) << 4 | (digit2 & 0x3F) << 10;
-  // the 16-bit shifts and masks below stand for 8-bit ones
+  const __m512i middle_chars = _mm512_maskz_mov_epi8(middle, before1); // 0 where none
+  const __m512i high_chars = _mm512_maskz_mov_epi8(high, before2);
+  // magnitude = last & 0x0F | (middle & 0x3F) << 4 | (high & 0x3F) << 10 as a
+  // low and a high byte; the 16-bit shifts and masks stand for 8-bit ones
   const __m512i low =
       _mm512_or_si512(_mm512_and_si512(last, _mm512_set1_epi8(0x0F)),
-                      _mm512_and_si512(_mm512_slli_epi16(digit1, 4),
+                      _mm512_and_si512(_mm512_slli_epi16(middle_chars, 4),
                                        _mm512_set1_epi8(static_cast<char>(0xF0))));
   const __m512i high_byte = _mm512_or_si512(
-      _mm512_and_si512(_mm512_srli_epi16(digit1, 4), _mm512_set1_epi8(0x03)),
-      _mm512_and_si512(_mm512_slli_epi16(digit2, 2),
+      _mm512_and_si512(_mm512_srli_epi16(middle_chars, 4), _mm512_set1_epi8(0x03)),
+      _mm512_and_si512(_mm512_slli_epi16(high_chars, 2),
                        _mm512_set1_epi8(static_cast<char>(0xFC))));
   const __m512i lows = _mm512_maskz_compress_epi8(ends, low);
   const __m512i highs = _mm512_maskz_compress_epi8(ends, high_byte);
@@ -171,8 +167,7 @@ words_at_ends(__m512i last, __m512i before1, __m512i before2, std::uint64_t ends
       74, 10, 73, 9, 72, 8, 71, 7, 70, 6, 69, 5, 68, 4, 67, 3, 66, 2, 65, 1, 64, 0);
   const __m512i one = _mm512_set1_epi16(1);
   const __m512i in_range_max = _mm512_set1_epi16(0x7FFF);
-  // The first thirty-two words, then (rarely) the others: straight code, no
-  // loop, for what is nearly always one pass.
+  // The first thirty-two words, then (rarely) the others: no loop.
   auto store_words = [&](__m512i index, std::size_t from) AVX512_TARGET {
     __m512i m = _mm512_permutex2var_epi8(lows, index, highs);
     __mmask32 valid = _bzhi_u32(~0u, static_cast<unsigned>(count - from)); // all from 32
@@ -188,48 +183,45 @@ words_at_ends(__m512i last, __m512i before1, __m512i before2, std::uint64_t ends
   return count;
 }
 
-// Blocks at fixed steps of 64 bytes, not from word end to word end: the
-// next block's address does not wait for this one's last word end, so
-// blocks overlap in the processor. What a
-// byte needs to know of the two bytes before it (whether they are digits,
-// whether the one before ends a word) comes from two more loads, one and
-// two bytes back, classified in vector registers like the block itself;
-// only the first block decoded, whose bytes before belong to no word of it,
-// takes that from after_word. Stores the block's first wanted words and
-// sets *ends_out to where they end; returns false (the words stored then
-// count for nothing) for a block with anything the byte reader must see,
-// with no word end, or with a word out of range.
+// One of the blocks at fixed steps of 64 bytes (so the next block's address
+// does not wait for this one's last word end). What a byte needs to know of
+// the two before it comes from loads one and two bytes back; in the first
+// block, those before p belong to no word, and after_word stands for them.
+// Stores the block's first wanted words and sets *ends_out to where they
+// end; returns false (the words stored then count for nothing) for a block
+// with anything the byte reader must see, with no word end, or with a word
+// out of range.
 template <bool first>
 AVX512_TARGET __attribute__((always_inline)) static inline bool
 run_block(const unsigned char *q, bool after_word, std::size_t wanted,
           std::uint16_t *words, std::size_t *count, std::uint64_t *ends_out) {
-  const __m512i data_min = _mm512_set1_epi8(0x20);  // signed: 0x20-0x7F
-  const __m512i digit_min = _mm512_set1_epi8(0x40); // signed: 0x40-0x7F
+  const __m512i data_min = _mm512_set1_epi8(0x20);   // signed: 0x20-0x7F
+  const __m512i sextet_min = _mm512_set1_epi8(0x40); // signed: 0x40-0x7F
   const __m512i v0 = _mm512_loadu_si512(q);
   const __m512i v1 = _mm512_loadu_si512(q - 1);
   const __m512i v2 = _mm512_loadu_si512(q - 2);
   const std::uint64_t data0 = _mm512_cmpge_epi8_mask(v0, data_min);
-  const std::uint64_t digit0 = _mm512_cmpge_epi8_mask(v0, digit_min);
+  const std::uint64_t sextet0 = _mm512_cmpge_epi8_mask(v0, sextet_min);
   const std::uint64_t feeds0 = _mm512_cmpeq_epi8_mask(v0, _mm512_set1_epi8(0x0A));
-  std::uint64_t digit1 = _mm512_cmpge_epi8_mask(v1, digit_min);
-  std::uint64_t end1 = _mm512_cmpge_epi8_mask(v1, data_min) & ~digit1;
-  std::uint64_t digit2 = _mm512_cmpge_epi8_mask(v2, digit_min);
+  std::uint64_t sextet1 = _mm512_cmpge_epi8_mask(v1, sextet_min);
+  std::uint64_t end1 = _mm512_cmpge_epi8_mask(v1, data_min) & ~sextet1;
+  std::uint64_t sextet2 = _mm512_cmpge_epi8_mask(v2, sextet_min);
   if constexpr (first) { // the bytes before p are no part of its words
-    digit1 &= ~std::uint64_t{1};
-    digit2 &= ~std::uint64_t{3};
+    sextet1 &= ~std::uint64_t{1};
+    sextet2 &= ~std::uint64_t{3};
     end1 = (end1 & ~std::uint64_t{1}) | std::uint64_t{after_word};
   }
-  const std::uint64_t high = digit1 & digit2;
-  // other bytes, three digits in a row, a line feed not right after a word
-  // (which covers one right after another)
-  const std::uint64_t irregular = ~(data0 | feeds0) | (digit0 & high) | (feeds0 & ~end1);
-  std::uint64_t ends = data0 & ~digit0;
+  const std::uint64_t high = sextet1 & sextet2;
+  // other bytes, three sextet characters in a row, a line feed not after a
+  // word (one right after another included)
+  const std::uint64_t irregular = ~(data0 | feeds0) | (sextet0 & high) | (feeds0 & ~end1);
+  std::uint64_t ends = data0 & ~sextet0;
   if (irregular != 0 || ends == 0)
     return false;
   if (wanted < 64) // no more words than are wanted: the first ends
     ends = _pdep_u64((std::uint64_t{1} << wanted) - 1, ends);
   __mmask32 out_of_range = 0;
-  *count = words_at_ends(v0, v1, v2, ends, digit1, high, words, &out_of_range);
+  *count = words_at_ends(v0, v1, v2, ends, sextet1, high, words, &out_of_range);
   *ends_out = ends;
   return out_of_range == 0;
 }
@@ -262,7 +254,7 @@ static const kernel_table avx512_kernels = {
     .name = "avx512",
     .pack_words = pack_words_avx512,
     .unpack_bits = unpack_bits_avx512,
-    .unpack_digits = unpack_digits_avx512,
+    .unpack_plain_pixels = unpack_plain_pixels_avx512,
     .encode_words = encode_words_avx512,
     .decode_some_words = decode_some_words_avx512,
 };

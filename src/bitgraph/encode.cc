@@ -1,18 +1,24 @@
-#include "bitgraph/row_encode.h"
+#include "bitgraph/encode.h"
 
-#include "bitgraph/word_encoder.h"
-#include "format/bitgraph.h"
-#include "kernels/kernels.h"
+void put_lead_in(int a, int b) {
+  out_printf("\33:%d;%dm", a, b);
+}
 
-#include <cstddef>
-#include <cstdint>
+void put_graphics_header(int header_code, int cols, int rows) {
+  out_printf("\33P:%d;%d;%ds\n", header_code, cols, rows);
+}
+
+int column_count = 0;
+
+void put_word(unsigned word) {
+  column_count = put_word_at(word, column_count);
+}
 
 int put_row(const unsigned char *row, int cols, int column) {
   if (cols <= 0)
     return column;
-  // A chunk at a time, the words are packed into this array, their
-  // characters written into the next, and those copied out with the line
-  // feeds.
+  // A chunk at a time: pixels packed into words, the words into characters,
+  // the characters copied out with the line feeds.
   constexpr std::size_t chunk_words = 512;
   constexpr std::size_t most_chars = 3 * chunk_words;
   std::uint16_t words[chunk_words];
