@@ -145,6 +145,10 @@ TEST(Picture, KindsOfPictures) {
   };
   // CMYK: ink on the left, none on the right.
   auto halves_cmyk = [](int x, int, int band) { return band == 3 && x < 32 ? 1.0 : 0.0; };
+  // Floats in linear light, opaque at 1.
+  VImage floats =
+      (make_picture(64, 16, 4, halves_opaque).cast(VIPS_FORMAT_FLOAT) / 255)
+          .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_scRGB));
   const struct {
     const char *name;
     VImage picture;
@@ -157,6 +161,7 @@ TEST(Picture, KindsOfPictures) {
       {"cmyk.jpg[Q=98]",
        make_picture(64, 16, 4, halves_cmyk, false, VIPS_INTERPRETATION_CMYK)},
       {"rgb.tif", make_picture(64, 16, 3, halves)},
+      {"float-rgba.tif", floats},
       {"rgb.webp[Q=100]", make_picture(64, 16, 3, halves)},
   };
   for (const auto &c : cases) {
@@ -508,9 +513,16 @@ TEST(Picture, RefusedOptionsEndTheRunAtOnce) {
       {{"--lead-in", "5"},
        "img2bitgraph: --lead-in takes A,B, not '5' (img2bitgraph --help shows the "
        "usage)\n"},
+      {{"--lead-in", "a,b"},
+       "img2bitgraph: --lead-in takes A,B, not 'a,b' (img2bitgraph --help shows the "
+       "usage)\n"},
+      // a file name taken for the code by mistake
+      {{"--code", "x.jpg"},
+       "img2bitgraph: --code takes a number, not 'x.jpg' (img2bitgraph --help shows the "
+       "usage)\n"},
       {{"--max-pixels", "-1"},
-       "img2bitgraph: --max-pixels takes a whole number of pixels, at least 1, not '-1' "
-       "(img2bitgraph --help shows the usage)\n"},
+       "img2bitgraph: --max-pixels takes a whole number of pixels, from 1 to "
+       "1099511627776, not '-1' (img2bitgraph --help shows the usage)\n"},
       {{"--colour"},
        "img2bitgraph: no option --colour (img2bitgraph --help shows the usage)\n"},
       {{"--size"},

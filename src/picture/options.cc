@@ -52,7 +52,7 @@ picture_size screen_size(const char *text) {
 
 void lead_in(const char *text, picture_options *options) {
   const char *comma = std::strchr(text, ',');
-  if (comma == nullptr)
+  if (comma == nullptr || !has_leading_number(text) || !has_leading_number(comma + 1))
     bad_value("--lead-in", text, "A,B");
   options->has_lead_in = true;
   options->lead_in[0] = leading_number(text);
@@ -74,12 +74,14 @@ void take_value(const char *name, const char *value, picture_options *options) {
       bad_value(name, value, "white or black");
     options->black_background = std::strcmp(value, "black") == 0;
   } else if (std::strcmp(name, "--code") == 0) {
+    if (!has_leading_number(value))
+      bad_value(name, value, "a number");
     options->header_code = leading_number(value);
   } else if (std::strcmp(name, "--lead-in") == 0) {
     lead_in(value, options);
   } else {
     if (!whole_number(value, 1, 1LL << 40, &options->max_pixels))
-      bad_value(name, value, "a whole number of pixels, at least 1");
+      bad_value(name, value, "a whole number of pixels, from 1 to 1099511627776");
   }
 }
 

@@ -21,11 +21,18 @@ picture_size upright_size(VipsImage *picture) {
 
 namespace {
 
-// The value of an opaque pixel in the alpha band of picture.
+// The value of an opaque pixel in the alpha band of picture, by the type of
+// its values: 16-bit pictures go to 65535, float ones to 1.
 double opaque_alpha(VipsImage *picture) {
-  VipsInterpretation kind = vips_image_get_interpretation(picture);
-  return kind == VIPS_INTERPRETATION_RGB16 || kind == VIPS_INTERPRETATION_GREY16 ? 65535
-                                                                                 : 255;
+  switch (vips_image_get_format(picture)) {
+  case VIPS_FORMAT_USHORT:
+    return 65535;
+  case VIPS_FORMAT_FLOAT:
+  case VIPS_FORMAT_DOUBLE:
+    return 1;
+  default:
+    return 255;
+  }
 }
 
 // The images of one rendering, released together with their context.
