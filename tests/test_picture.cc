@@ -571,6 +571,26 @@ TEST(Picture, StandardInput) {
   waitpid(writer, nullptr, 0);
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, picture({"--size", "100x100", path}).out);
+  // From a FIFO named as a file, which can be read only once.
+  std::string fifo = picture_path("picture.fifo");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  writer = fork();
+  if (writer == 0) {
+    std::FILE *out = std::fopen(fifo.c_str(), "wb");
+    _exit(out != nullptr &&
+                  std::fwrite(jpeg.data(), 1, jpeg.size(), out) == jpeg.size() &&
+                  std::fclose(out) == 0
+              ? 0
+              : 1);
+  }
+  // (A run that opened it again would wait for a writer: ended after 10 s.)
+  program_run named =
+      run_program(program, {"--size", "100x100", fifo}, "", nullptr, [] { alarm(10); });
+  waitpid(writer, nullptr, 0);
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, piped.out);
+  std::remove(fifo.c_str());
   // From a file on standard input, with and without "-", and "-" among files.
   EXPECT_EQ(picture({}, jpeg).out, from_file.out);
   EXPECT_EQ(picture({"-"}, jpeg).out, from_file.out);

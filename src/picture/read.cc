@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // libvips's warnings about the picture being read, such as "not enough
 // data" from a PNG decoder that then reports only a read error: kept for
@@ -238,15 +240,33 @@ bool read_picture(const char *path, const picture_options &options, grey_picture
                   std::string *problem) {
   take_warnings();
   picture_input input = {path, nullptr};
-  if (path == nullptr) {
-    input.source = vips_source_new_from_descriptor(0);
+  // Standard input, and a file that is no regular file (a FIFO, or a shell's
+  // <(...)), can be read only once: through a source, which keeps what the
+  // loaders look at twice.
+  int fd = path == nullptr ? 0 : -1;
+  struct stat status;
+  if (path != nullptr && stat(path, &status) == 0 && !S_ISREG(status.st_mode) &&
+      !S_ISDIR(status.st_mode)) {
+    fd = open(path, O_RDONLY);
+    if (fd < 0) {
+      *problem = std::string("cannot be read: ") + std::strerror(errno);
+      return false;
+    }
+    input.path = nullptr;
+  }
+  if (fd >= 0) {
+    input.source = vips_source_new_from_descriptor(fd);
     if (input.source == nullptr) {
       *problem = "cannot be read: " + take_vips_error();
+      if (fd > 0)
+        close(fd);
       return false;
     }
   }
   bool done = read_from(input, options, grey, problem);
   if (input.source != nullptr)
     g_object_unref(input.source);
+  if (fd > 0)
+    close(fd);
   return done;
 }
