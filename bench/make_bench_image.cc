@@ -3,7 +3,7 @@
 //   make_bench_image text WIDTH HEIGHT    raw PBM like a scanned text page:
 //                                         white, with bands of small marks
 //   make_bench_image plain WIDTH HEIGHT   plain PBM of random noise, 70
-//                                         digits to a line
+//                                         plain pixels to a line
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -49,7 +49,7 @@ struct bitmap {
 };
 
 // The bitmap of stream, the first of its streams, through bitgraph2pbm
-// --plain: its P1 header, then one digit per pixel.
+// --plain: its P1 header, then one plain pixel, 0 or 1, per pixel.
 bitmap decode(const std::string &stream) {
   program_run run = run_program(decoder, {"--plain"}, stream);
   EXPECT_EQ(run.status, 0) << run.err;

@@ -159,6 +159,10 @@ void fail(const char *format, ...) {
     out_write(closing_bytes, closing_size);
   }
   out_drain_quietly();
+  if (closing_size > 0) {
+    closing_size = 0;
+    terminal_string_closed(); // a stop that waited is taken before the message
+  }
   char message[512];
   std::va_list args;
   va_start(args, format);

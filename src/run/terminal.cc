@@ -5,6 +5,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -171,6 +172,8 @@ bool terminal_string_opened(int fd, const char *closing, std::size_t size) {
     return false;
   string_closing = closing;
   string_closing_size = size;
+  // The handlers read the bytes once the flag is set, not before.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   string_open = 1;
   return true;
 }

@@ -36,8 +36,8 @@ bool terminal_string_opened(int fd, const char *closing, std::size_t size);
 void terminal_string_closed();
 
 // Puts the settings back, after the pending output has drained, until
-// pass_output_unprocessed takes the terminal again; fail() calls it before
-// its message.
+// pass_output_unprocessed takes the terminal again; a program calls it before
+// a message (fail does).
 void restore_output_processing();
 
 #endif
