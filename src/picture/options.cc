@@ -50,7 +50,7 @@ picture_size screen_size(const char *text) {
   return {static_cast<int>(sides[0]), static_cast<int>(sides[1])};
 }
 
-void lead_in(const char *text, picture_options *options) {
+void read_lead_in(const char *text, picture_options *options) {
   const char *comma = std::strchr(text, ',');
   if (comma == nullptr || !has_leading_number(text) || !has_leading_number(comma + 1))
     bad_value("--lead-in", text, "A,B");
@@ -78,7 +78,7 @@ void take_value(const char *name, const char *value, picture_options *options) {
       bad_value(name, value, "a number");
     options->header_code = leading_number(value);
   } else if (std::strcmp(name, "--lead-in") == 0) {
-    lead_in(value, options);
+    read_lead_in(value, options);
   } else {
     if (!whole_number(value, 1, 1LL << 40, &options->max_pixels))
       bad_value(name, value, "a whole number of pixels, from 1 to 1099511627776");
