@@ -611,6 +611,41 @@ int open_terminal(int *master) {
   return open(ptsname(*master), O_RDWR | O_NOCTTY);
 }
 
+// libvips reads some formats (AVIF, ImageMagick's) through modules, which
+// the program loads only when a picture needs them: an AVIF after a PNG in
+// one run, or on standard input, reads as the PNG does; ImageMagick's
+// loader, loaded with them, stays blocked.
+TEST(Picture, FormatsFromLibvipsModulesAreLoadedWhenNeeded) {
+  VImage halves =
+      make_picture(64, 16, 3, [](int x, int, int) { return x < 32 ? 0.0 : 1.0; });
+  std::string png = save_picture(halves, "halves.png");
+  std::string avif;
+  try {
+    avif = save_picture(halves, "halves.avif[Q=100]");
+  } catch (const vips::VError &) {
+    GTEST_SKIP() << "this libvips writes no AVIF";
+  }
+  const std::vector<std::string> threshold = {"--dither", "threshold"};
+  program_run alone = picture({"--dither", "threshold", png});
+  program_run both = picture({"--dither", "threshold", png, avif});
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(both.out, alone.out + alone.out);
+  program_run piped = picture(threshold, read_file(avif));
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, alone.out);
+  std::string bmp;
+  try {
+    bmp = save_picture(halves, "halves.bmp");
+  } catch (const vips::VError &) {
+    GTEST_SKIP() << "this libvips writes no BMP";
+  }
+  program_run blocked = picture({png, avif, bmp});
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_EQ(blocked.err, "img2bitgraph: " + bmp +
+                             ": not a picture that libvips reads safely (magickload: "
+                             "operation is blocked)\n");
+}
+
 TEST(Picture, StandardInputOnATerminalIsRefusedAtOnce) {
   int master = 0;
   int slave = open_terminal(&master);

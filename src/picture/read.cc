@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <gmodule.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,8 +32,46 @@ static std::string take_warnings() {
   return kept;
 }
 
+// libvips loads its modules (HEIF, JPEG XL, PDF, OpenSlide, ImageMagick's
+// formats) and their libraries as it starts, which takes a run longer than
+// turning a photo's decoded pixels into its stream. Started with its home in
+// a folder that does not exist, it loads none; they are loaded, from the
+// folder it would have used, when a picture comes that none of its built-in
+// loaders reads. Empty once they are loaded.
+static std::string module_folder;
+
+static void load_modules() {
+  GDir *dir = g_dir_open(module_folder.c_str(), 0, nullptr);
+  while (const char *name = dir != nullptr ? g_dir_read_name(dir) : nullptr) {
+    if (!g_str_has_suffix(name, "." G_MODULE_SUFFIX))
+      continue;
+    std::string path = module_folder + "/" + name;
+    if (GModule *module = g_module_open(path.c_str(), G_MODULE_BIND_LAZY))
+      g_module_make_resident(module);
+  }
+  if (dir != nullptr)
+    g_dir_close(dir);
+  module_folder.clear();
+  // The loaders just added are blocked as the others are.
+  vips_block_untrusted_set(TRUE);
+}
+
 bool start_picture_reading(const char *argv0, std::string *problem) {
-  if (VIPS_INIT(argv0) != 0) {
+  // libvips's own folder, unless VIPSHOME names another prefix.
+  const char *home = std::getenv("VIPSHOME");
+  std::string libdir = home != nullptr && std::strcmp(home, VIPS_PREFIX) != 0
+                           ? std::string(home) + "/lib"
+                           : VIPS_LIBDIR;
+  module_folder = libdir + "/vips-modules-" + std::to_string(vips_version(0)) + "." +
+                  std::to_string(vips_version(1));
+  std::string kept_home = home != nullptr ? home : "";
+  setenv("VIPSHOME", "/nonexistent/img2bitgraph", 1);
+  int failed = VIPS_INIT(argv0);
+  if (home != nullptr)
+    setenv("VIPSHOME", kept_home.c_str(), 1);
+  else
+    unsetenv("VIPSHOME");
+  if (failed != 0) {
     *problem = take_vips_error();
     return false;
   }
@@ -181,6 +221,12 @@ const char *find_loader(const picture_input &input, std::string *problem) {
       *problem = "cannot be read: " + take_vips_error();
       return nullptr;
     }
+  }
+  if (loader == nullptr && size > 0 && !module_folder.empty()) {
+    vips_error_clear();
+    load_modules();
+    loader = input.path != nullptr ? vips_foreign_find_load(input.path)
+                                   : vips_foreign_find_load_source(input.source);
   }
   if (loader == nullptr) {
     vips_error_clear();

@@ -1,6 +1,9 @@
 #include "picture/render.h"
 
-#include <cstring>
+#include "picture/resample.h"
+
+#include <algorithm>
+#include <cmath>
 
 std::string take_vips_error() {
   std::string text = vips_error_buffer();
@@ -35,62 +38,96 @@ double opaque_alpha(VipsImage *picture) {
   }
 }
 
+// How the pixels that render_grey reads hold their light.
+struct pixel_layout {
+  bool bytes;          // 8-bit sRGB (else floats in linear light, scRGB)
+  int colours;         // 1 (grey) or 3 (red, green, blue)
+  bool alpha;          // an alpha band after the colours
+  float opaque;        // alpha's value where opaque
+  float background;    // the light behind transparent areas
+  float light[3][256]; // bytes: each colour's share of the luminance
+};
+
 // The images of one rendering, released together with their context.
 struct steps {
   VipsObject *context;
   VipsImage **image;
 };
 
-// The luminance of picture's colour bands in linear light: one band of
-// floats, 0 black and 1 white; null on failure.
-VipsImage *luminance(steps &t, VipsImage *colour) {
-  if (vips_colourspace(colour, &t.image[0], VIPS_INTERPRETATION_scRGB, nullptr) != 0)
-    return nullptr;
-  if (vips_image_get_bands(t.image[0]) != 3) {
-    vips_error("img2bitgraph", "%d bands, not three colours",
-               vips_image_get_bands(t.image[0]));
-    return nullptr;
+// Rec. 709's weights, those of sRGB's primaries.
+constexpr float weights[3] = {0.2126f, 0.7152f, 0.0722f};
+
+// upright as pixels that light_row reads: itself when it is 8-bit sRGB or
+// grey, else converted to linear light in floats by libvips, alpha kept
+// apart and joined after. Null on failure.
+VipsImage *readable(steps &t, VipsImage *upright, pixel_layout *layout) {
+  int bands = vips_image_get_bands(upright);
+  layout->alpha = vips_image_hasalpha(upright);
+  int colours = bands - layout->alpha;
+  VipsInterpretation kind = vips_image_get_interpretation(upright);
+  layout->opaque = static_cast<float>(opaque_alpha(upright));
+  if (vips_image_get_format(upright) == VIPS_FORMAT_UCHAR &&
+      (kind == VIPS_INTERPRETATION_sRGB || kind == VIPS_INTERPRETATION_B_W) &&
+      (colours == 1 || colours == 3)) {
+    layout->bytes = true;
+    layout->colours = colours;
+    for (int v = 0; v < 256; ++v) {
+      // The sRGB transfer function, undone.
+      double c = v / 255.0;
+      double linear = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+      for (int i = 0; i < 3; ++i)
+        layout->light[i][v] =
+            static_cast<float>(linear * (colours == 1 ? (i == 0) : weights[i]));
+    }
+    return upright;
   }
-  // Rec. 709's weights, those of sRGB's primaries.
-  t.image[1] = vips_image_new_matrixv(3, 1, 0.2126, 0.7152, 0.0722);
-  if (vips_recomb(t.image[0], &t.image[2], t.image[1], nullptr) != 0)
-    return nullptr;
-  return t.image[2];
-}
-
-// grey over background by alpha (0 to opaque): grey * a + background * (1 - a).
-VipsImage *over_background(steps &t, VipsImage *grey, VipsImage *alpha, double opaque,
-                           double background) {
-  if (vips_linear1(alpha, &t.image[3], 1 / opaque, 0, nullptr) != 0 ||
-      vips_linear1(grey, &t.image[4], 1, -background, nullptr) != 0 ||
-      vips_multiply(t.image[4], t.image[3], &t.image[5], nullptr) != 0 ||
-      vips_linear1(t.image[5], &t.image[6], 1, background, nullptr) != 0)
-    return nullptr;
-  return t.image[6];
-}
-
-// grey resampled to exactly fitted: Lanczos-3, which libvips's resize runs
-// after a box shrink by the whole factor that leaves it at least two to do.
-VipsImage *resampled(steps &t, VipsImage *grey, picture_size fitted) {
-  int width = vips_image_get_width(grey);
-  int height = vips_image_get_height(grey);
-  if (width == fitted.width && height == fitted.height)
-    return grey;
-  double scale_x = static_cast<double>(fitted.width) / width;
-  double scale_y = static_cast<double>(fitted.height) / height;
-  if (vips_resize(grey, &t.image[7], scale_x, "vscale", scale_y, "kernel",
-                  VIPS_KERNEL_LANCZOS3, nullptr) != 0)
-    return nullptr;
-  VipsImage *out = t.image[7];
-  // The resize rounds each side; a pixel more or less is cut or repeated.
-  if (vips_image_get_width(out) != fitted.width ||
-      vips_image_get_height(out) != fitted.height) {
-    if (vips_embed(out, &t.image[8], 0, 0, fitted.width, fitted.height, "extend",
-                   VIPS_EXTEND_COPY, nullptr) != 0)
+  layout->bytes = false;
+  layout->colours = 3;
+  VipsImage *colour = upright;
+  if (layout->alpha) {
+    if (vips_extract_band(upright, &t.image[0], 0, "n", colours, nullptr) != 0 ||
+        vips_extract_band(upright, &t.image[1], colours, nullptr) != 0 ||
+        vips_cast_float(t.image[1], &t.image[2], nullptr) != 0)
       return nullptr;
-    out = t.image[8];
+    colour = t.image[0];
   }
-  return out;
+  if (vips_colourspace(colour, &t.image[3], VIPS_INTERPRETATION_scRGB, nullptr) != 0 ||
+      vips_cast_float(t.image[3], &t.image[4], nullptr) != 0)
+    return nullptr;
+  if (vips_image_get_bands(t.image[4]) != 3) {
+    vips_error("img2bitgraph", "%d bands, not three colours",
+               vips_image_get_bands(t.image[4]));
+    return nullptr;
+  }
+  if (!layout->alpha)
+    return t.image[4];
+  if (vips_bandjoin2(t.image[4], t.image[2], &t.image[5], nullptr) != 0)
+    return nullptr;
+  return t.image[5];
+}
+
+// One row of pixels as its luminance in linear light, over the background
+// where it is transparent.
+void light_row(const pixel_layout &layout, const void *pixels, int width, float *light) {
+  int bands = layout.colours + layout.alpha;
+  for (int x = 0; x < width; ++x) {
+    float value;
+    float alpha;
+    if (layout.bytes) {
+      const unsigned char *p = static_cast<const unsigned char *>(pixels) + x * bands;
+      value = layout.light[0][p[0]];
+      if (layout.colours == 3)
+        value += layout.light[1][p[1]] + layout.light[2][p[2]];
+      alpha = layout.alpha ? p[layout.colours] : 0;
+    } else {
+      const float *p = static_cast<const float *>(pixels) + x * bands;
+      value = weights[0] * p[0] + weights[1] * p[1] + weights[2] * p[2];
+      alpha = layout.alpha ? p[3] : 0;
+    }
+    if (layout.alpha)
+      value = layout.background + (value - layout.background) * (alpha / layout.opaque);
+    light[x] = value;
+  }
 }
 
 } // namespace
@@ -99,40 +136,36 @@ bool render_grey(VipsImage *picture, picture_size fitted, bool black_background,
                  grey_picture *grey, std::string *problem) {
   steps t;
   t.context = VIPS_OBJECT(vips_image_new());
-  t.image = reinterpret_cast<VipsImage **>(vips_object_local_array(t.context, 20));
-  VipsImage *out = nullptr;
-  if (vips_autorot(picture, &t.image[10], nullptr) == 0) {
-    VipsImage *upright = t.image[10];
-    int bands = vips_image_get_bands(upright);
-    if (vips_image_hasalpha(upright)) {
-      if (vips_extract_band(upright, &t.image[11], 0, "n", bands - 1, nullptr) == 0 &&
-          vips_extract_band(upright, &t.image[12], bands - 1, nullptr) == 0)
-        if (VipsImage *colour = luminance(t, t.image[11]))
-          out = over_background(t, colour, t.image[12], opaque_alpha(upright),
-                                black_background ? 0 : 1);
-    } else {
-      out = luminance(t, upright);
+  t.image = reinterpret_cast<VipsImage **>(vips_object_local_array(t.context, 8));
+  pixel_layout layout;
+  layout.background = black_background ? 0.0f : 1.0f;
+  VipsImage *pixels = nullptr;
+  if (vips_autorot(picture, &t.image[7], nullptr) == 0)
+    pixels = readable(t, t.image[7], &layout);
+  bool done = pixels != nullptr;
+  if (done) {
+    int width = vips_image_get_width(pixels);
+    int height = vips_image_get_height(pixels);
+    resampler r;
+    resample_start(&r, width, height, fitted.width, fitted.height);
+    std::vector<float> light(static_cast<std::size_t>(width));
+    // Strips of rows from the top down, as a loader reading the picture
+    // once can give them.
+    constexpr int strip = 32;
+    VipsRegion *region = vips_region_new(pixels);
+    for (int top = 0; done && top < height; top += strip) {
+      VipsRect rows = {0, top, width, std::min(strip, height - top)};
+      done = vips_region_prepare(region, &rows) == 0;
+      for (int y = top; done && y < top + rows.height; ++y) {
+        light_row(layout, VIPS_REGION_ADDR(region, 0, y), width, light.data());
+        resample_row(&r, light.data());
+      }
     }
-  }
-  if (out != nullptr)
-    out = resampled(t, out, fitted);
-  if (out != nullptr && vips_cast_float(out, &t.image[13], nullptr) == 0)
-    out = t.image[13];
-  else
-    out = nullptr;
-  bool done = false;
-  if (out != nullptr) {
-    std::size_t size = 0;
-    void *pixels = vips_image_write_to_memory(out, &size);
-    if (pixels != nullptr) {
-      std::size_t count = static_cast<std::size_t>(fitted.width) * fitted.height;
+    g_object_unref(region);
+    if (done) {
       grey->width = fitted.width;
       grey->height = fitted.height;
-      grey->light.assign(count, 0.0f);
-      std::memcpy(grey->light.data(), pixels,
-                  size < count * sizeof(float) ? size : count * sizeof(float));
-      g_free(pixels);
-      done = true;
+      resample_end(&r, &grey->light);
     }
   }
   if (!done)

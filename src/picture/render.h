@@ -1,7 +1,8 @@
-// A decoded picture made ready to dither, through libvips: turned upright by
-// its orientation tag, made grey by its luminance in linear light, put on a
-// white or black background where it is transparent, and resampled to the
-// size it is fitted to. Never prints, never exits.
+// A decoded picture made ready to dither: turned upright by its orientation
+// tag (libvips), made grey by its luminance in linear light, put on a white
+// or black background where it is transparent, and resampled (resample.h) to
+// the size it is fitted to, a strip of rows at a time as they are decoded.
+// Never prints, never exits.
 #ifndef PICTURE_RENDER_H
 #define PICTURE_RENDER_H
 

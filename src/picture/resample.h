@@ -1,0 +1,44 @@
+// Resampling one band of light to another size, the rows taken one at a
+// time as they are decoded: along each direction, a box average by the
+// whole factor that leaves at least twice the size wanted, then Lanczos-3
+// (sinc(x) sinc(x / 3) for |x| < 3, widened by the scale when shrinking).
+// Edges repeat the outermost pixel. Never prints, never exits.
+#ifndef PICTURE_RESAMPLE_H
+#define PICTURE_RESAMPLE_H
+
+#include <vector>
+
+// The weights along one direction.
+struct resample_axis {
+  int box = 1;                // pixels averaged into one before the filter
+  int boxed = 0;              // pixels once averaged: the last box may hold fewer
+  int taps = 0;               // weights per output pixel
+  std::vector<int> first;     // per output pixel: its first boxed pixel
+  std::vector<float> weights; // per output pixel: taps weights, summing to 1
+};
+
+struct resampler {
+  int in_width = 0;
+  int out_width = 0;
+  int in_height = 0;
+  resample_axis across;
+  resample_axis down;
+  std::vector<float> boxed_row; // the row being taken, averaged across
+  std::vector<float> sum;       // rows resampled across, summed down
+  int summed = 0;               // rows in sum
+  int taken = 0;                // rows taken
+  std::vector<float> rows;      // the boxed rows, out_width each
+};
+
+// Readies r for rows of in_width (at least 1), in_height of them, to become
+// out_width x out_height.
+void resample_start(resampler *r, int in_width, int in_height, int out_width,
+                    int out_height);
+
+// Takes the next row, in_width values.
+void resample_row(resampler *r, const float *row);
+
+// Once every row is taken: the picture, out_width x out_height, row by row.
+void resample_end(resampler *r, std::vector<float> *out);
+
+#endif
