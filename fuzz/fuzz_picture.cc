@@ -1,6 +1,6 @@
 // img2bitgraph's own work after decoding, on a picture of any size and any
-// greys: the fitting (fit_within, decoder_shrink), the rendering through
-// libvips (render_grey: upright, grey, transparency, resampling), each
+// greys: the fitting (fit_within, decoder_shrink), the rendering
+// (render_grey: upright, grey, transparency, resampling), each
 // dithering, and the writing of the stream and of the PBM image.
 //
 // Input: a byte of flags (the dither method, whether to enlarge, a black
