@@ -2,6 +2,7 @@
 // with libvips: orientation, the kinds of pictures, the fitting rules, the
 // tone of each dithering, the --pbm identity, failures, several files and
 // standard input.
+#include "picture/resample.h"
 #include "picture_files.h"
 #include "run_program.h"
 
@@ -272,6 +273,50 @@ TEST(Picture, ResamplesInLinearLight) {
       "stripes.png");
   bitmap b = convert(path, {"--size", "256x256"});
   EXPECT_NEAR(b.white(8, 8, 248, 248), 0.5, 0.02);
+}
+
+// The resampler alone, on rows of its own: a flat picture stays flat to its
+// edges (the weights and each box, the last one short too, sum to one), and
+// a ramp stays the same ramp (each output pixel's centre lands where it
+// should, through a box average and the filter, to a twentieth of an input
+// pixel), away from the edges, which repeat the outermost pixel.
+TEST(Resample, FlatStaysFlatAndARampStaysInPlace) {
+  const struct {
+    int in_width, in_height, out_width, out_height;
+  } cases[] = {
+      {2000, 1500, 768, 576}, // the filter alone, by 2.6
+      {2048, 64, 128, 4},     // boxes of 8, then by 2
+      {2051, 700, 100, 97},   // boxes of 10 and 3, the last one short
+      {40, 30, 120, 90},      // enlarged 3 times
+      {33, 17, 33, 17},       // the same size
+  };
+  for (const auto &c : cases) {
+    for (bool ramp : {false, true}) {
+      resampler r;
+      resample_start(&r, c.in_width, c.in_height, c.out_width, c.out_height);
+      std::vector<float> row(static_cast<std::size_t>(c.in_width));
+      for (int y = 0; y < c.in_height; ++y) {
+        for (int x = 0; x < c.in_width; ++x)
+          row[static_cast<std::size_t>(x)] = ramp ? static_cast<float>(x + 3 * y) : 0.25f;
+        resample_row(&r, row.data());
+      }
+      std::vector<float> out;
+      resample_end(&r, &out);
+      ASSERT_EQ(out.size(), static_cast<std::size_t>(c.out_width) * c.out_height);
+      double sx = static_cast<double>(c.in_width) / c.out_width;
+      double sy = static_cast<double>(c.in_height) / c.out_height;
+      // Far enough from the edges for the filter's reach, in output pixels.
+      int margin_x = ramp ? static_cast<int>(4 + 8 / sx) : 0;
+      int margin_y = ramp ? static_cast<int>(4 + 8 / sy) : 0;
+      for (int y = margin_y; y < c.out_height - margin_y; ++y)
+        for (int x = margin_x; x < c.out_width - margin_x; ++x) {
+          double want = ramp ? ((x + 0.5) * sx - 0.5) + 3 * ((y + 0.5) * sy - 0.5) : 0.25;
+          ASSERT_NEAR(out[static_cast<std::size_t>(y) * c.out_width + x], want,
+                      ramp ? 0.05 * (1 + 3) : 1e-5)
+              << c.in_width << "x" << c.in_height << " at " << x << "," << y;
+        }
+    }
+  }
 }
 
 // ---- dithering
