@@ -39,34 +39,30 @@ static void pack_words_avx2(const unsigned char *pixels, std::size_t n,
   }
 }
 
-// Sixty-four pixel bytes from eight packed bytes: each byte is copied to the
-// eight positions it covers, and each position keeps only its own bit.
+// Eight packed bytes at a time, 64 pixel bytes: each byte is copied to the
+// eight positions it covers, and each position keeps only its own bit. The
+// last one to seven by the portable kernel.
 X86_TARGET("avx2")
-static inline void unpack_eight(const unsigned char *packed, unsigned char *pixels) {
+static void unpack_bits_avx2(const unsigned char *packed, std::size_t n,
+                             unsigned char *pixels) {
   const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
                                           2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
   const __m256i bits = _mm256_set1_epi64x(0x0102040810204080);
   const __m256i one = _mm256_set1_epi8(1);
-  long long eight;
-  std::memcpy(&eight, packed, 8);
-  __m256i all = _mm256_set1_epi64x(eight);
-  __m256i low = _mm256_shuffle_epi8(all, spread);
-  __m256i high = _mm256_shuffle_epi8(_mm256_srli_epi64(all, 32), spread);
-  auto to = reinterpret_cast<__m256i *>(pixels);
-  _mm256_storeu_si256(
-      to, _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, bits), bits), one));
-  _mm256_storeu_si256(
-      to + 1,
-      _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(high, bits), bits), one));
-}
-
-// Eight packed bytes at a time; the last one to seven by the portable kernel.
-X86_TARGET("avx2")
-static void unpack_bits_avx2(const unsigned char *packed, std::size_t n,
-                             unsigned char *pixels) {
   std::size_t i = 0;
-  for (; i + 8 <= n; i += 8)
-    unpack_eight(packed + i, pixels + 8 * i);
+  for (; i + 8 <= n; i += 8) {
+    long long eight;
+    std::memcpy(&eight, packed + i, 8);
+    __m256i all = _mm256_set1_epi64x(eight);
+    __m256i low = _mm256_shuffle_epi8(all, spread);
+    __m256i high = _mm256_shuffle_epi8(_mm256_srli_epi64(all, 32), spread);
+    auto to = reinterpret_cast<__m256i *>(pixels + 8 * i);
+    _mm256_storeu_si256(
+        to, _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, bits), bits), one));
+    _mm256_storeu_si256(
+        to + 1,
+        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(high, bits), bits), one));
+  }
   portable_kernels.unpack_bits(packed + i, n - i, pixels + 8 * i);
 }
 
