@@ -45,7 +45,6 @@ struct collector {
     current().header = h;
     images.back().has_header = true;
   }
-  void begin_row() {}
   void words(const std::uint16_t *w, std::size_t n) {
     images.back().words.insert(images.back().words.end(), w, w + n);
   }

@@ -5,7 +5,6 @@
 #include "format/bitgraph.h"
 #include "kernels/kernels.h"
 #include "run/message.h"
-#include "run/streams.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,8 +14,10 @@
 void bg_open(bg_reader *reader, std::FILE *in) {
   // The reader asks for as much as its buffer holds: without a stdio buffer
   // that goes straight in, where a buffered stream would read part of it
-  // through its own buffer, in a second call and a copy.
-  read_unbuffered(in);
+  // through its own buffer, in a second call and a copy. A stream in memory
+  // keeps its buffer (without one glibc reads a byte at a time).
+  if (fileno(in) >= 0)
+    std::setvbuf(in, nullptr, _IONBF, 0);
   *reader = {.in = in};
 }
 

@@ -8,7 +8,6 @@
 //
 //   void lead_in(int a, int b)      each lead-in
 //   void header(const bg_header &)  the graphics header
-//   void begin_row()
 //   void words(const std::uint16_t *w, std::size_t n)
 //                                   whole words of the row, in order
 //   void last_word(unsigned w, int pixels)
@@ -39,7 +38,6 @@ template <typename Sink> bool bg_decode_image(bg_reader *r, Sink &sink, bg_failu
   constexpr long long chunk_words = 2048;
   std::uint16_t chunk[chunk_words];
   for (long long row = 1; per_row > 0 && row <= h.rows; ++row) {
-    sink.begin_row();
     // All but the last word, in chunks; then the last word, checked.
     for (long long done = 0; done < per_row - 1;) {
       long long n = per_row - 1 - done < chunk_words ? per_row - 1 - done : chunk_words;

@@ -26,36 +26,27 @@ void pbm_init(int *argc, char *argv[]) {
   argument_without_number = first_without_leading_number(*argc, argv);
 }
 
-// Advice for a refusal that points at a likely mistake (another format, no
-// PBM image after an argument that is no number): what to do instead, with
-// its leading separator, or "" for none.
-static void convert_advice(const pbm_failure &f, char *text, std::size_t size) {
-  text[0] = '\0';
-  if (f.error != pbm_error::empty_input && f.error != pbm_error::not_pbm)
-    return;
-  int used = 0;
-  if (f.format == file_format::bitgraph)
-    used = std::snprintf(text, size, ": bitgraph2pbm reads it");
-  else if (f.format != file_format::none)
-    used = std::snprintf(text, size, ": turn it into PBM first (%s)",
-                         "see \"From a photo to the screen\" in pbm2bitgraph(1)");
-  if (argument_without_number == nullptr || used < 0 ||
-      static_cast<std::size_t>(used) >= size)
-    return;
-  char hint[256];
-  redirect_hint(argument_without_number, "image.pbm", hint, sizeof hint);
-  std::snprintf(text + used, size - static_cast<std::size_t>(used),
-                "; the image is read from standard input%s", hint);
-}
-
-// Ends the run: what was found, then the advice. After the graphics header
-// the program has opened a string that fail closes first (out_open_string).
-[[noreturn]] static void fail(const pbm_failure &failure) {
+// Ends the run: what was found, then, for a refusal that points at a likely
+// mistake (another format, no PBM image after an argument that is no
+// number), what to do instead. After the graphics header the program has
+// opened a string that fail closes first (out_open_string).
+[[noreturn]] static void fail(const pbm_failure &f) {
   char text[256];
-  pbm_describe(failure, text, sizeof text);
-  char advised[512];
-  convert_advice(failure, advised, sizeof advised);
-  fail("%s%s", text, advised);
+  pbm_describe(f, text, sizeof text);
+  const char *instead = "";
+  char hint[256] = "";
+  if (f.error == pbm_error::empty_input || f.error == pbm_error::not_pbm) {
+    if (f.format == file_format::bitgraph)
+      instead = ": bitgraph2pbm reads it";
+    else if (f.format != file_format::none)
+      instead = ": turn it into PBM first (see \"From a photo to the screen\" in "
+                "pbm2bitgraph(1))";
+    if (argument_without_number != nullptr)
+      redirect_hint(argument_without_number, "image.pbm", hint, sizeof hint);
+  }
+  const char *from_stdin =
+      hint[0] != '\0' ? "; the image is read from standard input" : "";
+  fail("%s%s%s%s", text, instead, from_stdin, hint);
 }
 
 void pbm_readpbminit(std::FILE *file, int *cols, int *rows, int *format) {

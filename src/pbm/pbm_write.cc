@@ -72,7 +72,8 @@ void pbm_write_plain_words(const std::uint16_t *words, std::size_t n, int *line)
     pbm_write_plain_last_word(words[i], 16, line);
 }
 
-void pbm_write_plain_row_end() {
+void pbm_write_plain_row_end(int *line) {
   out_make_room();
   *out_pos++ = '\n';
+  *line = 0;
 }

@@ -21,9 +21,9 @@ void pbm_write_raw_last_word(unsigned word, int pixels);
 
 // Plain PBM: one '0' or '1' per pixel, on lines of at most 70 characters.
 // *line counts the characters on the row's current line: 0 at the row's
-// start; the row's end writes the line feed that ends it.
+// start; the row's end writes the line feed that ends it and sets it to 0.
 void pbm_write_plain_words(const std::uint16_t *words, std::size_t n, int *line);
 void pbm_write_plain_last_word(unsigned word, int pixels, int *line);
-void pbm_write_plain_row_end();
+void pbm_write_plain_row_end(int *line);
 
 #endif

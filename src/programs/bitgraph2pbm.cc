@@ -28,19 +28,6 @@ extern const char usage_text[] =
     "\n"
     "Example: bitgraph2pbm < scan.bg | convert pbm:- scan.png\n";
 
-// Advice for a failure that points at a likely mistake (an image given
-// instead of a stream): what to run instead, written to text with its
-// leading separator, or "" for none.
-static void decode_advice(const bg_failure &f, char *text, std::size_t size) {
-  text[0] = '\0';
-  if (f.error != bg_error::image_input)
-    return;
-  if (f.format == file_format::pbm)
-    std::snprintf(text, size, ": pbm2bitgraph converts it");
-  else
-    std::snprintf(text, size, ": turn it into PBM, then pbm2bitgraph converts it");
-}
-
 // Large, so not on the stack; at file scope, where its initialization needs
 // no guard from the C++ runtime library.
 static bg_reader reader;
@@ -86,9 +73,13 @@ int main(int argc, char *argv[]) {
   if (!decode_streams(&reader, output, &failure)) {
     char text[256];
     bg_describe(failure, text, sizeof text);
-    char advised[256];
-    decode_advice(failure, advised, sizeof advised);
-    fail("%s%s", text, advised);
+    // An image given instead of a stream: what to run instead.
+    const char *advice = "";
+    if (failure.error == bg_error::image_input)
+      advice = failure.format == file_format::pbm
+                   ? ": pbm2bitgraph converts it"
+                   : ": turn it into PBM, then pbm2bitgraph converts it";
+    fail("%s%s", text, advice);
   }
   out_drain();
   std::exit(0);

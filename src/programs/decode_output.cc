@@ -11,7 +11,6 @@ namespace {
 struct raw_writer {
   void lead_in(int, int) {}
   void header(const bg_header &h) { pbm_write_header(pbm_raw_format, h.cols, h.rows); }
-  void begin_row() {}
   void words(const std::uint16_t *w, std::size_t n) { pbm_write_raw_words(w, n); }
   void last_word(unsigned w, int pixels) { pbm_write_raw_last_word(w, pixels); }
   void end_row() {}
@@ -21,12 +20,11 @@ struct plain_writer {
   int line = 0;
   void lead_in(int, int) {}
   void header(const bg_header &h) { pbm_write_header(pbm_plain_format, h.cols, h.rows); }
-  void begin_row() { line = 0; }
   void words(const std::uint16_t *w, std::size_t n) {
     pbm_write_plain_words(w, n, &line);
   }
   void last_word(unsigned w, int pixels) { pbm_write_plain_last_word(w, pixels, &line); }
-  void end_row() { pbm_write_plain_row_end(); }
+  void end_row() { pbm_write_plain_row_end(&line); }
 };
 
 // --info: a run of equal lead-ins is written as soon as it ends, at a
@@ -58,7 +56,6 @@ struct info_writer {
     has_header = true;
     h = header;
   }
-  void begin_row() {}
   void words(const std::uint16_t *, std::size_t) {}
   void last_word(unsigned, int) {}
   void end_row() {}

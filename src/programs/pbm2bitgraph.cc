@@ -55,11 +55,9 @@ void run_pbm2bitgraph(int argc, char *argv[], std::FILE *image) {
   int format = 0;
   pbm_readpbminit(image, &cols, &rows, &format);
   put_graphics_header(header_code, cols, rows);
-  // From here on the output is inside the graphics string: a failure, found
-  // by whichever part (a row cut short, no memory for the row, a read
-  // error), closes it before its message, or a terminal would take the
-  // message and whatever is printed after it for pixel data; so does Ctrl-C
-  // on a terminal, and Ctrl-Z waits for it.
+  // From here on the output is inside the graphics string: a failure closes
+  // it before its message, which a terminal would otherwise take, and all
+  // that follows, for pixel data.
   out_open_string(terminator_bytes, terminator_size);
 
   // Rows of a zero-width image hold no pixel to read or encode: however many

@@ -40,11 +40,6 @@ static long write_some(int fd, const void *data, std::size_t size) {
 
 #endif
 
-void read_unbuffered(std::FILE *in) {
-  if (fileno(in) >= 0)
-    std::setvbuf(in, nullptr, _IONBF, 0);
-}
-
 static unsigned char out_bytes[out_capacity + out_slack];
 unsigned char *out_buffer = out_bytes;
 unsigned char *out_pos = out_bytes;

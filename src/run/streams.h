@@ -25,11 +25,6 @@ inline int read_byte(std::FILE *in) {
 #endif
 }
 
-// Turns stdio's buffer off, before the first read, for a reader with a buffer
-// of its own, whose large reads then go straight to the descriptor. A stream
-// in memory keeps its buffer (without one glibc reads a byte at a time).
-void read_unbuffered(std::FILE *in);
-
 // 64 KiB, what a pipe holds (bench/README.md says why this size).
 constexpr std::size_t out_capacity = std::size_t{1} << 16;
 constexpr std::size_t out_slack = 256;

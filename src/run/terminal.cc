@@ -104,18 +104,14 @@ static void install(int sig, void (*handler)(int)) {
 
 // Turns output processing off again after a stop (on the settings the
 // terminal has then, changed there or not), or after a SIGCONT without one.
-static void hold_again() {
-  if (!holding)
-    return;
-  if (stopped_with_settings_back)
-    tcgetattr(terminal_fd, &held_settings);
-  stopped_with_settings_back = 0;
-  apply_unprocessed(TCSANOW);
-}
-
 static void on_continue(int) {
   int saved_errno = errno;
-  hold_again();
+  if (holding) {
+    if (stopped_with_settings_back)
+      tcgetattr(terminal_fd, &held_settings);
+    stopped_with_settings_back = 0;
+    apply_unprocessed(TCSANOW);
+  }
   errno = saved_errno;
 }
 
@@ -135,7 +131,7 @@ static void on_stop(int sig) {
   // process group the stop does not happen.
   take_default_action(sig);
   install(sig, on_stop);
-  hold_again();
+  on_continue(SIGCONT);
   errno = saved_errno;
 }
 

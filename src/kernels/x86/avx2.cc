@@ -39,41 +39,31 @@ static void pack_words_avx2(const unsigned char *pixels, std::size_t n,
   }
 }
 
-// Sixty-four pixel bytes from eight packed bytes: each byte is copied to the
-// eight positions it covers, and each position keeps only its own bit.
+// Eight packed bytes at a time, 64 pixel bytes: each byte is copied to the
+// eight positions it covers, and each position keeps only its own bit. The
+// last one to seven by the portable kernel.
 X86_TARGET("avx2")
-static inline void unpack_eight(const unsigned char *packed, unsigned char *pixels) {
+static void unpack_bits_avx2(const unsigned char *packed, std::size_t n,
+                             unsigned char *pixels) {
   const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
                                           2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
   const __m256i bits = _mm256_set1_epi64x(0x0102040810204080);
   const __m256i one = _mm256_set1_epi8(1);
-  long long eight;
-  std::memcpy(&eight, packed, 8);
-  __m256i all = _mm256_set1_epi64x(eight);
-  __m256i low = _mm256_shuffle_epi8(all, spread);
-  __m256i high = _mm256_shuffle_epi8(_mm256_srli_epi64(all, 32), spread);
-  auto to = reinterpret_cast<__m256i *>(pixels);
-  _mm256_storeu_si256(
-      to, _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, bits), bits), one));
-  _mm256_storeu_si256(
-      to + 1,
-      _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(high, bits), bits), one));
-}
-
-// Eight packed bytes at a time; the last one to seven through copies.
-X86_TARGET("avx2")
-static void unpack_bits_avx2(const unsigned char *packed, std::size_t n,
-                             unsigned char *pixels) {
   std::size_t i = 0;
-  for (; i + 8 <= n; i += 8)
-    unpack_eight(packed + i, pixels + 8 * i);
-  if (std::size_t rest = n - i) {
-    unsigned char eight[8] = {};
-    unsigned char sixty_four[64];
-    std::memcpy(eight, packed + i, rest);
-    unpack_eight(eight, sixty_four);
-    std::memcpy(pixels + 8 * i, sixty_four, 8 * rest);
+  for (; i + 8 <= n; i += 8) {
+    long long eight;
+    std::memcpy(&eight, packed + i, 8);
+    __m256i all = _mm256_set1_epi64x(eight);
+    __m256i low = _mm256_shuffle_epi8(all, spread);
+    __m256i high = _mm256_shuffle_epi8(_mm256_srli_epi64(all, 32), spread);
+    auto to = reinterpret_cast<__m256i *>(pixels + 8 * i);
+    _mm256_storeu_si256(
+        to, _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, bits), bits), one));
+    _mm256_storeu_si256(
+        to + 1,
+        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(high, bits), bits), one));
   }
+  portable_kernels.unpack_bits(packed + i, n - i, pixels + 8 * i);
 }
 
 // Byte shuffles of a 16-byte register, one for each value of an 8-bit index.
@@ -174,25 +164,15 @@ static constexpr shuffle_table encode_shuffles = make_encode_shuffles();
 
 // Sixteen words at a time: the three characters of every word from shifts
 // and masks of its magnitude, spread to 4-byte slots; each group of four
-// words is squeezed with one byte shuffle from the table.
+// words is squeezed with one byte shuffle from the table. The last one to
+// fifteen words by the portable kernel.
 X86_TARGET("avx2,popcnt")
 static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
                                      unsigned char *chars) {
   unsigned char *out = chars;
   std::size_t i = 0;
-  while (i < n) {
-    // The last one to fifteen words from a copy padded with zero words, whose
-    // characters (one each) come last and are dropped.
-    const std::uint16_t *at = words + i;
-    std::size_t taken = 16;
-    std::uint16_t padded[16];
-    if (n - i < 16) {
-      taken = n - i;
-      std::memset(padded, 0, sizeof padded);
-      std::memcpy(padded, at, 2 * taken);
-      at = padded;
-    }
-    __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+  for (; i + 16 <= n; i += 16) {
+    __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(words + i));
     __m256i m = _mm256_abs_epi16(w); // 0x8000 stays 0x8000, its own magnitude
     __m256i negative = _mm256_srai_epi16(w, 15);
     __m256i high = _mm256_srli_epi16(m, 10);
@@ -227,9 +207,8 @@ static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
                        _mm_shuffle_epi8(group, shuffle));
       out += 4 + _mm_popcnt_u32(index);
     }
-    out -= 16 - taken;
-    i += taken;
   }
+  out += portable_kernels.encode_words(words + i, n - i, out);
   return static_cast<std::size_t>(out - chars);
 }
 
