@@ -293,15 +293,14 @@ TEST(Resample, FlatStaysFlatAndARampStaysInPlace) {
   for (const auto &c : cases) {
     for (bool ramp : {false, true}) {
       resampler r;
-      resample_start(&r, c.in_width, c.in_height, c.out_width, c.out_height);
+      std::vector<float> out;
+      resample_start(&r, c.in_width, c.in_height, c.out_width, c.out_height, &out);
       std::vector<float> row(static_cast<std::size_t>(c.in_width));
       for (int y = 0; y < c.in_height; ++y) {
         for (int x = 0; x < c.in_width; ++x)
           row[static_cast<std::size_t>(x)] = ramp ? static_cast<float>(x + 3 * y) : 0.25f;
         resample_row(&r, row.data());
       }
-      std::vector<float> out;
-      resample_end(&r, &out);
       ASSERT_EQ(out.size(), static_cast<std::size_t>(c.out_width) * c.out_height);
       double sx = static_cast<double>(c.in_width) / c.out_width;
       double sy = static_cast<double>(c.in_height) / c.out_height;

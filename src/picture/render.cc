@@ -147,7 +147,7 @@ bool render_grey(VipsImage *picture, picture_size fitted, bool black_background,
     int width = vips_image_get_width(pixels);
     int height = vips_image_get_height(pixels);
     resampler r;
-    resample_start(&r, width, height, fitted.width, fitted.height);
+    resample_start(&r, width, height, fitted.width, fitted.height, &grey->light);
     std::vector<float> light(static_cast<std::size_t>(width));
     // Strips of rows from the top down, as a loader reading the picture
     // once can give them.
@@ -162,11 +162,8 @@ bool render_grey(VipsImage *picture, picture_size fitted, bool black_background,
       }
     }
     g_object_unref(region);
-    if (done) {
-      grey->width = fitted.width;
-      grey->height = fitted.height;
-      resample_end(&r, &grey->light);
-    }
+    grey->width = fitted.width;
+    grey->height = fitted.height;
   }
   if (!done)
     *problem = take_vips_error();

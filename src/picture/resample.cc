@@ -81,7 +81,7 @@ inline float filtered(const resample_axis &a, int x, const float *in) {
 } // namespace
 
 void resample_start(resampler *r, int in_width, int in_height, int out_width,
-                    int out_height) {
+                    int out_height, std::vector<float> *out) {
   r->in_width = in_width;
   r->out_width = out_width;
   r->in_height = in_height;
@@ -91,8 +91,32 @@ void resample_start(resampler *r, int in_width, int in_height, int out_width,
   r->sum.assign(static_cast<std::size_t>(out_width), 0.0f);
   r->summed = 0;
   r->taken = 0;
-  r->rows.clear();
-  r->rows.reserve(static_cast<std::size_t>(r->down.boxed) * out_width);
+  r->window.assign(static_cast<std::size_t>(r->down.taps) * out_width, 0.0f);
+  r->boxed_rows = 0;
+  r->written = 0;
+  r->out = out;
+  out->assign(static_cast<std::size_t>(out_width) * out_height, 0.0f);
+}
+
+// Writes each output row whose boxed rows are all in the window.
+static void write_rows(resampler *r) {
+  const resample_axis &down = r->down;
+  std::size_t width = static_cast<std::size_t>(r->out_width);
+  int height = static_cast<int>(down.first.size());
+  for (; r->written < height; ++r->written) {
+    std::size_t y = static_cast<std::size_t>(r->written);
+    if (down.first[y] + down.taps > r->boxed_rows)
+      return;
+    float *to = r->out->data() + y * width;
+    const float *w = down.weights.data() + y * down.taps;
+    for (int t = 0; t < down.taps; ++t) {
+      const float *from =
+          r->window.data() +
+          static_cast<std::size_t>((down.first[y] + t) % down.taps) * width;
+      for (std::size_t x = 0; x < width; ++x)
+        to[x] += w[t] * from[x];
+    }
+  }
 }
 
 void resample_row(resampler *r, const float *row) {
@@ -106,24 +130,13 @@ void resample_row(resampler *r, const float *row) {
   ++r->taken;
   if (++r->summed == r->down.box || r->taken == r->in_height) {
     float scale = 1.0f / static_cast<float>(r->summed);
-    for (float v : r->sum)
-      r->rows.push_back(v * scale);
+    float *to = r->window.data() +
+                static_cast<std::size_t>(r->boxed_rows % r->down.taps) * r->out_width;
+    for (int x = 0; x < r->out_width; ++x)
+      to[x] = r->sum[static_cast<std::size_t>(x)] * scale;
     std::fill(r->sum.begin(), r->sum.end(), 0.0f);
     r->summed = 0;
-  }
-}
-
-void resample_end(resampler *r, std::vector<float> *out) {
-  const resample_axis &down = r->down;
-  std::size_t width = static_cast<std::size_t>(r->out_width);
-  std::size_t height = down.first.size();
-  out->assign(width * height, 0.0f);
-  for (std::size_t y = 0; y < height; ++y) {
-    float *to = out->data() + y * width;
-    const float *w = down.weights.data() + y * down.taps;
-    const float *from = r->rows.data() + static_cast<std::size_t>(down.first[y]) * width;
-    for (int t = 0; t < down.taps; ++t, from += width)
-      for (std::size_t x = 0; x < width; ++x)
-        to[x] += w[t] * from[x];
+    ++r->boxed_rows;
+    write_rows(r);
   }
 }

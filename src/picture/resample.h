@@ -27,18 +27,20 @@ struct resampler {
   std::vector<float> sum;       // rows resampled across, summed down
   int summed = 0;               // rows in sum
   int taken = 0;                // rows taken
-  std::vector<float> rows;      // the boxed rows, out_width each
+  std::vector<float> window;    // the last down.taps boxed rows, row j at j % taps
+  int boxed_rows = 0;           // boxed rows made
+  int written = 0;              // output rows written
+  std::vector<float> *out = nullptr;
 };
 
 // Readies r for rows of in_width (at least 1), in_height of them, to become
-// out_width x out_height.
+// out_width x out_height in *out, row by row. Each output row is written as
+// soon as the rows it needs are taken, so that only a few are kept: *out is
+// whole once the last row is taken.
 void resample_start(resampler *r, int in_width, int in_height, int out_width,
-                    int out_height);
+                    int out_height, std::vector<float> *out);
 
 // Takes the next row, in_width values.
 void resample_row(resampler *r, const float *row);
-
-// Once every row is taken: the picture, out_width x out_height, row by row.
-void resample_end(resampler *r, std::vector<float> *out);
 
 #endif
