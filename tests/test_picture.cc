@@ -97,40 +97,63 @@ double light_of(double srgb) {
 
 // ---- orientation
 
-// The upright test picture, 64 x 32: white with a black block in its top
-// left corner, 16 x 8, which no turn or mirror leaves in place.
-double upright_sample(int x, int y, int) {
-  return x < 16 && y < 8 ? 0 : 1;
+// The upright test picture: white with a black block in its top left
+// corner, a quarter of each side, which no turn or mirror leaves in place.
+VImage upright_picture(int width, int height) {
+  return make_picture(width, height, 1, [=](int x, int y, int) {
+    return x < width / 4 && y < height / 4 ? 0.0 : 1.0;
+  });
 }
 
+// Each tag, on a small picture kept at its size and on pictures large
+// enough to be resampled, JPEG and PNG: the picture is read from the top
+// down as stored, so that a tag that turns it upside down must not ask for
+// its last rows first.
 TEST(Picture, EveryOrientationTagTurnsThePictureUpright) {
-  VImage upright = make_picture(64, 32, 1, upright_sample);
-  // What a camera stores for each tag: the upright picture turned the other
-  // way (the tag says how to turn the stored one to show it).
   const struct {
-    int tag;
-    VImage stored;
-  } cases[] = {
-      {1, upright},
-      {2, upright.fliphor()},
-      {3, upright.rot180()},
-      {4, upright.flipver()},
-      {5, upright.rot90().fliphor()},  // transposed
-      {6, upright.rot270()},           // to be turned 90 degrees clockwise
-      {7, upright.rot270().fliphor()}, // transversed
-      {8, upright.rot90()},            // to be turned 90 degrees anticlockwise
-  };
-  for (const auto &c : cases) {
-    VImage tagged = c.stored.copy();
-    tagged.set("orientation", c.tag);
-    std::string path =
-        save_picture(tagged, "orientation" + std::to_string(c.tag) + ".jpg[Q=98]");
-    bitmap b = convert(path, {"--dither", "threshold"});
-    ASSERT_EQ(b.width, 64) << "tag " << c.tag;
-    ASSERT_EQ(b.height, 32) << "tag " << c.tag;
-    EXPECT_EQ(b.white(0, 0, 16, 8), 0) << "tag " << c.tag;
-    EXPECT_EQ(b.white(16, 0, 64, 32), 1) << "tag " << c.tag;
-    EXPECT_EQ(b.white(0, 8, 16, 32), 1) << "tag " << c.tag;
+    int width, height;
+    const char *format;
+    int margin; // of the block's edges left out of the checks, once fitted
+  } sizes[] = {
+      {64, 32, ".jpg[Q=98]", 0}, {1200, 800, ".jpg[Q=98]", 4}, {1200, 800, ".png", 4}};
+  for (const auto &size : sizes) {
+    VImage upright = upright_picture(size.width, size.height);
+    // What a camera stores for each tag: the upright picture turned the
+    // other way (the tag says how to turn the stored one to show it).
+    const struct {
+      int tag;
+      VImage stored;
+    } cases[] = {
+        {1, upright},
+        {2, upright.fliphor()},
+        {3, upright.rot180()},
+        {4, upright.flipver()},
+        {5, upright.rot90().fliphor()},  // transposed
+        {6, upright.rot270()},           // to be turned 90 degrees clockwise
+        {7, upright.rot270().fliphor()}, // transversed
+        {8, upright.rot90()},            // to be turned 90 degrees anticlockwise
+    };
+    for (const auto &c : cases) {
+      VImage tagged = c.stored.copy();
+      tagged.set("orientation", c.tag);
+      std::string name = "orientation" + std::to_string(c.tag) + "-" +
+                         std::to_string(size.width) + size.format;
+      // libvips writes the tag into a PNG only as EXIF data read from
+      // elsewhere: a JPEG's, here.
+      if (std::string(size.format) == ".png")
+        tagged = VImage::new_from_file(save_picture(tagged, name + ".jpg[Q=98]").c_str());
+      bitmap b = convert(save_picture(tagged, name), {"--dither", "threshold"});
+      std::string label = name + ", tag " + std::to_string(c.tag);
+      // Fitted within 768 x 1024, the proportions kept.
+      int width = std::min(size.width, 768);
+      int height = size.height * width / size.width;
+      ASSERT_EQ(b.width, width) << label;
+      ASSERT_EQ(b.height, height) << label;
+      int m = size.margin;
+      EXPECT_EQ(b.white(0, 0, width / 4 - m, height / 4 - m), 0) << label;
+      EXPECT_EQ(b.white(width / 4 + m, 0, width, height), 1) << label;
+      EXPECT_EQ(b.white(0, height / 4 + m, width / 4 + m, height), 1) << label;
+    }
   }
 }
 
@@ -688,6 +711,42 @@ TEST(Picture, FormatsFromLibvipsModulesAreLoadedWhenNeeded) {
   EXPECT_EQ(blocked.err, "img2bitgraph: " + bmp +
                              ": not a picture that libvips reads safely (magickload: "
                              "operation is blocked)\n");
+}
+
+// A VIPSHOME of the user's own names where the modules are: in the folder
+// named as libvips's folder of libraries is, under that prefix.
+TEST(Picture, ModulesUnderTheUsersVipshome) {
+  std::string avif;
+  try {
+    avif = save_picture(make_picture(64, 16, 3, [](int, int, int) { return 1.0; }),
+                        "white.avif");
+  } catch (const vips::VError &) {
+    GTEST_SKIP() << "this libvips writes no AVIF";
+  }
+  std::string libdir = VIPS_LIBDIR;
+  std::string modules = "vips-modules-" + std::to_string(vips_version(0)) + "." +
+                        std::to_string(vips_version(1));
+  std::string prefix = picture_path("prefix");
+  std::string folder = prefix + libdir.substr(libdir.rfind('/'));
+  mkdir(prefix.c_str(), 0700);
+  mkdir(folder.c_str(), 0700);
+  symlink((libdir + "/" + modules).c_str(), (folder + "/" + modules).c_str());
+  std::string empty = picture_path("empty-prefix");
+  mkdir(empty.c_str(), 0700);
+  const char *kept = std::getenv("VIPSHOME"); // libvips sets it in this process
+  std::string kept_home = kept != nullptr ? kept : "";
+  setenv("VIPSHOME", prefix.c_str(), 1);
+  program_run found = picture({avif});
+  setenv("VIPSHOME", empty.c_str(), 1);
+  program_run none = picture({avif});
+  if (kept != nullptr)
+    setenv("VIPSHOME", kept_home.c_str(), 1);
+  else
+    unsetenv("VIPSHOME");
+  EXPECT_EQ(found.status, 0) << found.err;
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "img2bitgraph: " + avif +
+                          ": not a picture (in no format that libvips reads)\n");
 }
 
 TEST(Picture, StandardInputOnATerminalIsRefusedAtOnce) {

@@ -33,11 +33,11 @@ static std::string take_warnings() {
 }
 
 // libvips loads its modules (HEIF, JPEG XL, PDF, OpenSlide, ImageMagick's
-// formats) and their libraries as it starts, which takes a run longer than
-// turning a photo's decoded pixels into its stream. Started with its home in
-// a folder that does not exist, it loads none; they are loaded, from the
-// folder it would have used, when a picture comes that none of its built-in
-// loaders reads. Empty once they are loaded.
+// formats) and the large libraries they link as it starts, a cost at every
+// start that most pictures do not need. Started with its home in a folder
+// that does not exist, it loads none; they are loaded, from the folder it
+// would have used, when a picture comes that none of its built-in loaders
+// reads. Empty once they are loaded.
 static std::string module_folder;
 
 static void load_modules() {
@@ -57,10 +57,11 @@ static void load_modules() {
 }
 
 bool start_picture_reading(const char *argv0, std::string *problem) {
-  // libvips's own folder, unless VIPSHOME names another prefix.
+  // libvips's own folder, or under a VIPSHOME that names another prefix,
+  // the folder of that name there (lib, lib64, x86_64-linux-gnu...).
   const char *home = std::getenv("VIPSHOME");
   std::string libdir = home != nullptr && std::strcmp(home, VIPS_PREFIX) != 0
-                           ? std::string(home) + "/lib"
+                           ? home + std::string(std::strrchr("/" VIPS_LIBDIR, '/'))
                            : VIPS_LIBDIR;
   module_folder = libdir + "/vips-modules-" + std::to_string(vips_version(0)) + "." +
                   std::to_string(vips_version(1));

@@ -130,27 +130,55 @@ void light_row(const pixel_layout &layout, const void *pixels, int width, float 
   }
 }
 
+// light, width x height as stored, turned upright by tag (EXIF's 1 to 8)
+// into upright: mirrored across, mirrored down, and for 5 to 8 transposed
+// first, so that upright pixel (x, y) is stored pixel (u, v) with (u, v) =
+// (x, y), or (y, x) when transposed, each then mirrored where the tag says.
+void turn_upright(const std::vector<float> &light, int width, int height, int tag,
+                  std::vector<float> *upright) {
+  bool transposed = tag >= 5 && tag <= 8;
+  bool mirror_across = tag == 2 || tag == 3 || tag == 7 || tag == 8;
+  bool mirror_down = tag == 3 || tag == 4 || tag == 6 || tag == 7;
+  int upright_width = transposed ? height : width;
+  int upright_height = transposed ? width : height;
+  upright->resize(light.size());
+  for (int y = 0; y < upright_height; ++y)
+    for (int x = 0; x < upright_width; ++x) {
+      int u = transposed ? y : x;
+      int v = transposed ? x : y;
+      if (mirror_across)
+        u = width - 1 - u;
+      if (mirror_down)
+        v = height - 1 - v;
+      (*upright)[static_cast<std::size_t>(y) * upright_width + x] =
+          light[static_cast<std::size_t>(v) * width + u];
+    }
+}
+
 } // namespace
 
 bool render_grey(VipsImage *picture, picture_size fitted, bool black_background,
                  grey_picture *grey, std::string *problem) {
   steps t;
   t.context = VIPS_OBJECT(vips_image_new());
-  t.image = reinterpret_cast<VipsImage **>(vips_object_local_array(t.context, 8));
+  t.image = reinterpret_cast<VipsImage **>(vips_object_local_array(t.context, 6));
   pixel_layout layout;
   layout.background = black_background ? 0.0f : 1.0f;
-  VipsImage *pixels = nullptr;
-  if (vips_autorot(picture, &t.image[7], nullptr) == 0)
-    pixels = readable(t, t.image[7], &layout);
+  // The picture is read as it is stored, from the top down, as a loader
+  // reading it once gives it, and resampled to the fitted size turned the
+  // way it is stored; only then is it turned upright.
+  int tag = vips_image_get_orientation(picture);
+  bool transposed = vips_image_get_orientation_swap(picture);
+  picture_size stored = transposed ? picture_size{fitted.height, fitted.width} : fitted;
+  VipsImage *pixels = readable(t, picture, &layout);
   bool done = pixels != nullptr;
   if (done) {
     int width = vips_image_get_width(pixels);
     int height = vips_image_get_height(pixels);
+    std::vector<float> resampled;
     resampler r;
-    resample_start(&r, width, height, fitted.width, fitted.height, &grey->light);
+    resample_start(&r, width, height, stored.width, stored.height, &resampled);
     std::vector<float> light(static_cast<std::size_t>(width));
-    // Strips of rows from the top down, as a loader reading the picture
-    // once can give them.
     constexpr int strip = 32;
     VipsRegion *region = vips_region_new(pixels);
     for (int top = 0; done && top < height; top += strip) {
@@ -164,6 +192,7 @@ bool render_grey(VipsImage *picture, picture_size fitted, bool black_background,
     g_object_unref(region);
     grey->width = fitted.width;
     grey->height = fitted.height;
+    turn_upright(resampled, stored.width, stored.height, tag, &grey->light);
   }
   if (!done)
     *problem = take_vips_error();

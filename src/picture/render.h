@@ -1,8 +1,8 @@
-// A decoded picture made ready to dither: turned upright by its orientation
-// tag (libvips), made grey by its luminance in linear light, put on a white
-// or black background where it is transparent, and resampled (resample.h) to
-// the size it is fitted to, a strip of rows at a time as they are decoded.
-// Never prints, never exits.
+// A decoded picture made ready to dither: made grey by its luminance in
+// linear light, put on a white or black background where it is transparent
+// and resampled (resample.h) to the size it is fitted to, a strip of rows at
+// a time from the top down as it is decoded; then turned upright by its
+// orientation tag. Never prints, never exits.
 #ifndef PICTURE_RENDER_H
 #define PICTURE_RENDER_H
 
