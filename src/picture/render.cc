@@ -57,16 +57,16 @@ struct steps {
 // Rec. 709's weights, those of sRGB's primaries.
 constexpr float weights[3] = {0.2126f, 0.7152f, 0.0722f};
 
-// upright as pixels that light_row reads: itself when it is 8-bit sRGB or
+// picture as pixels that light_row reads: itself when it is 8-bit sRGB or
 // grey, else converted to linear light in floats by libvips, alpha kept
 // apart and joined after. Null on failure.
-VipsImage *readable(steps &t, VipsImage *upright, pixel_layout *layout) {
-  int bands = vips_image_get_bands(upright);
-  layout->alpha = vips_image_hasalpha(upright);
+VipsImage *readable(steps &t, VipsImage *picture, pixel_layout *layout) {
+  int bands = vips_image_get_bands(picture);
+  layout->alpha = vips_image_hasalpha(picture);
   int colours = bands - layout->alpha;
-  VipsInterpretation kind = vips_image_get_interpretation(upright);
-  layout->opaque = static_cast<float>(opaque_alpha(upright));
-  if (vips_image_get_format(upright) == VIPS_FORMAT_UCHAR &&
+  VipsInterpretation kind = vips_image_get_interpretation(picture);
+  layout->opaque = static_cast<float>(opaque_alpha(picture));
+  if (vips_image_get_format(picture) == VIPS_FORMAT_UCHAR &&
       (kind == VIPS_INTERPRETATION_sRGB || kind == VIPS_INTERPRETATION_B_W) &&
       (colours == 1 || colours == 3)) {
     layout->bytes = true;
@@ -79,14 +79,14 @@ VipsImage *readable(steps &t, VipsImage *upright, pixel_layout *layout) {
         layout->light[i][v] =
             static_cast<float>(linear * (colours == 1 ? (i == 0) : weights[i]));
     }
-    return upright;
+    return picture;
   }
   layout->bytes = false;
   layout->colours = 3;
-  VipsImage *colour = upright;
+  VipsImage *colour = picture;
   if (layout->alpha) {
-    if (vips_extract_band(upright, &t.image[0], 0, "n", colours, nullptr) != 0 ||
-        vips_extract_band(upright, &t.image[1], colours, nullptr) != 0 ||
+    if (vips_extract_band(picture, &t.image[0], 0, "n", colours, nullptr) != 0 ||
+        vips_extract_band(picture, &t.image[1], colours, nullptr) != 0 ||
         vips_cast_float(t.image[1], &t.image[2], nullptr) != 0)
       return nullptr;
     colour = t.image[0];
@@ -106,27 +106,32 @@ VipsImage *readable(steps &t, VipsImage *upright, pixel_layout *layout) {
   return t.image[5];
 }
 
+// The luminance of one pixel over the background, by its alpha (0 to 1).
+inline float over_background(const pixel_layout &layout, float value, float alpha) {
+  return layout.background + (value - layout.background) * alpha;
+}
+
 // One row of pixels as its luminance in linear light, over the background
 // where it is transparent.
 void light_row(const pixel_layout &layout, const void *pixels, int width, float *light) {
-  int bands = layout.colours + layout.alpha;
-  for (int x = 0; x < width; ++x) {
-    float value;
-    float alpha;
-    if (layout.bytes) {
-      const unsigned char *p = static_cast<const unsigned char *>(pixels) + x * bands;
-      value = layout.light[0][p[0]];
+  const int bands = layout.colours + layout.alpha;
+  if (layout.bytes) {
+    const auto *p = static_cast<const unsigned char *>(pixels);
+    for (int x = 0; x < width; ++x, p += bands) {
+      float value = layout.light[0][p[0]];
       if (layout.colours == 3)
         value += layout.light[1][p[1]] + layout.light[2][p[2]];
-      alpha = layout.alpha ? p[layout.colours] : 0;
-    } else {
-      const float *p = static_cast<const float *>(pixels) + x * bands;
-      value = weights[0] * p[0] + weights[1] * p[1] + weights[2] * p[2];
-      alpha = layout.alpha ? p[3] : 0;
+      light[x] = layout.alpha
+                     ? over_background(layout, value, p[layout.colours] / layout.opaque)
+                     : value;
     }
-    if (layout.alpha)
-      value = layout.background + (value - layout.background) * (alpha / layout.opaque);
-    light[x] = value;
+    return;
+  }
+  const auto *p = static_cast<const float *>(pixels);
+  for (int x = 0; x < width; ++x, p += bands) {
+    float value = weights[0] * p[0] + weights[1] * p[1] + weights[2] * p[2];
+    light[x] =
+        layout.alpha ? over_background(layout, value, p[3] / layout.opaque) : value;
   }
 }
 
