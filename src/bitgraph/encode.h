@@ -96,6 +96,33 @@ inline int put_chars_wrapped(const unsigned char *chars, std::size_t n, int colu
   return static_cast<int>(on_line);
 }
 
+// The most words pack_row hands over at once.
+constexpr std::size_t row_chunk_words = 512;
+
+// A row of one byte per pixel (only a byte of exactly 1 black) as its words:
+// chunk(words, n) for each run of up to row_chunk_words full words, then
+// last(word, pixels) for a partly filled word when cols is not a multiple
+// of 16. A row of no pixels, or fewer, has no words.
+template <typename Chunk, typename Last>
+inline void pack_row(const unsigned char *row, int cols, Chunk chunk, Last last) {
+  if (cols <= 0)
+    return;
+  std::uint16_t words[row_chunk_words];
+  const kernel_table &k = kernels();
+  const std::size_t full_words =
+      static_cast<std::size_t>(cols) / bitgraph::pixels_per_word;
+  for (std::size_t done = 0; done < full_words;) {
+    std::size_t n =
+        full_words - done < row_chunk_words ? full_words - done : row_chunk_words;
+    k.pack_words(row + done * bitgraph::pixels_per_word, n, words);
+    chunk(static_cast<const std::uint16_t *>(words), n);
+    done += n;
+  }
+  int rest = cols % bitgraph::pixels_per_word;
+  if (rest > 0)
+    last(pack_pixels(row + full_words * bitgraph::pixels_per_word, rest), rest);
+}
+
 // A row of one byte per pixel (only a byte of exactly 1 black) written from
 // column on, as put_word_at writes each of its words: cols / 16 full ones,
 // then a partly filled one when cols is not a multiple of 16. Returns the

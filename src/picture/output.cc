@@ -2,11 +2,8 @@
 
 #include "bitgraph/encode.h"
 #include "format/bitgraph.h"
-#include "kernels/kernels.h"
 #include "pbm/pbm_write.h"
 #include "run/streams.h"
-
-#include <cstdint>
 
 void write_stream(const bitmap_picture &picture, const picture_options &options) {
   if (options.has_lead_in)
@@ -25,24 +22,8 @@ void write_stream(const bitmap_picture &picture, const picture_options &options)
 
 void write_pbm(const bitmap_picture &picture) {
   pbm_write_header(pbm_raw_format, picture.width, picture.height);
-  const kernel_table &k = kernels();
-  constexpr std::size_t chunk_words = 512;
-  std::uint16_t words[chunk_words];
-  const std::size_t full_words =
-      static_cast<std::size_t>(picture.width) / bitgraph::pixels_per_word;
-  const int rest = picture.width % bitgraph::pixels_per_word;
-  for (int y = 0; y < picture.height; ++y) {
-    const unsigned char *row =
-        picture.pixels + static_cast<std::size_t>(y) * picture.width;
-    for (std::size_t done = 0; done < full_words;) {
-      std::size_t n = full_words - done < chunk_words ? full_words - done : chunk_words;
-      k.pack_words(row + done * bitgraph::pixels_per_word, n, words);
-      pbm_write_raw_words(words, n);
-      done += n;
-    }
-    if (rest > 0)
-      pbm_write_raw_last_word(
-          pack_pixels(row + full_words * bitgraph::pixels_per_word, rest), rest);
-  }
+  for (int y = 0; y < picture.height; ++y)
+    pack_row(picture.pixels + static_cast<std::size_t>(y) * picture.width, picture.width,
+             pbm_write_raw_words, pbm_write_raw_last_word);
   out_drain();
 }
