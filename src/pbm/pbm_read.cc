@@ -69,6 +69,16 @@ static int skip_space(std::FILE *in) {
   }
 }
 
+// Whether c, the byte after a header token, ends it: white space, the end
+// of the input, or a comment, which is then skipped.
+static bool ends_token(std::FILE *in, int c) {
+  if (c == '#') {
+    skip_comment(in);
+    return true;
+  }
+  return c == EOF || is_pbm_space(c);
+}
+
 // Reads one header number after optional white space, and the white-space
 // byte or the comment that ends it: the raw form's one separator.
 static bool read_number(std::FILE *in, int *value, pbm_error bad, pbm_error too_large,
@@ -84,9 +94,7 @@ static bool read_number(std::FILE *in, int *value, pbm_error bad, pbm_error too_
     if (n > pbm_max_dimension)
       return record_failure(failure, too_large, c);
   }
-  if (c == '#')
-    skip_comment(in);
-  else if (c != EOF && !is_pbm_space(c))
+  if (!ends_token(in, c))
     return record_failure(failure, bad, c);
   *value = static_cast<int>(n);
   return true;
@@ -115,9 +123,7 @@ bool pbm_read_header(std::FILE *in, pbm_header *header, pbm_failure *failure) {
   if (p != 'P' || (kind != '1' && kind != '4'))
     return record_other_format(in, p, kind, failure);
   int after_magic = read_byte(in);
-  if (after_magic == '#')
-    skip_comment(in);
-  else if (after_magic != EOF && !is_pbm_space(after_magic))
+  if (!ends_token(in, after_magic))
     return record_failure(failure, pbm_error::not_pbm, after_magic);
 
   if (!read_number(in, &header->cols, pbm_error::bad_width, pbm_error::width_too_large,
@@ -209,7 +215,6 @@ constexpr struct {
   pbm_error error;
   const char *text;
 } pbm_texts[] = {
-    {pbm_error::none, "no error"},
     {pbm_error::empty_input, "not a PBM image: the input is empty"},
     {pbm_error::bad_width, "header: bad width: expected decimal digits, found %s"},
     {pbm_error::bad_height, "header: bad height: expected decimal digits, found %s"},
