@@ -65,7 +65,7 @@ struct kernel_table {
 };
 
 // Every word's characters (bitgraph::word_characters), computed when the
-// program is compiled: a lookup is faster than working them out.
+// program is compiled, for the portable encoder and put_word to look up.
 struct word_character_table {
   std::uint32_t entry[65536];
 };

@@ -129,9 +129,12 @@ static std::size_t decode_words_portable(const unsigned char *p, std::size_t siz
       ++at;
     const std::size_t start = at;
     unsigned sextets = 0;
-    while (at < size && at - start <= 2 && bitgraph::is_sextet_char(p[at]))
+    // Two sextet characters at most: a third is no last character, so the
+    // word is left to the byte reader.
+    while (at < size && at - start < std::size_t{bitgraph::most_sextet_chars} &&
+           bitgraph::is_sextet_char(p[at]))
       sextets = sextets << 6 | bitgraph::sextet_value(p[at++]);
-    if (at == size || at - start > 2 || !bitgraph::is_last_char(p[at]))
+    if (at == size || !bitgraph::is_last_char(p[at]))
       break;
     long word = bitgraph::word_from_characters(sextets, p[at]);
     if (word < 0)

@@ -125,8 +125,7 @@ static std::size_t encode_words_avx512(const std::uint16_t *words, std::size_t n
     std::uint64_t keep = last_bytes |
                          _pdep_u64(_mm256_cmpge_epu16_mask(m, middle_min), middle_bytes) |
                          _pdep_u64(_mm256_cmpge_epu16_mask(m, high_min), high_bytes);
-    keep &=
-        _pdep_u64(valid, 0x1111111111111111) * 0xF; // the four bytes of each valid word
+    keep &= _pdep_u64(valid, high_bytes) * 0xF; // the four bytes of each valid word
     _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, slots));
     out += _mm_popcnt_u64(keep);
   }

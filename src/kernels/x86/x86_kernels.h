@@ -22,7 +22,8 @@ inline void add_path_blocks(decode_progress *progress, const unsigned char *p,
                             std::size_t at, std::uint64_t ends, std::size_t words) {
   std::size_t end = at + static_cast<std::size_t>(63 - std::countl_zero(ends));
   std::size_t sextets = 0;
-  while (sextets < 2 && end > sextets && bitgraph::is_sextet_char(p[end - sextets - 1]))
+  while (sextets < std::size_t{bitgraph::most_sextet_chars} && end > sextets &&
+         bitgraph::is_sextet_char(p[end - sextets - 1]))
     ++sextets;
   progress->bytes += end + 1;
   progress->words += words;
