@@ -4,6 +4,7 @@
 // standard input.
 #include "picture/resample.h"
 #include "picture_files.h"
+#include "picture_run.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -27,73 +28,6 @@ using namespace std::string_literals;
 
 const std::string program = IMG2BITGRAPH_PATH;
 const std::string converter = PBM2BITGRAPH_PATH;
-const std::string decoder = BITGRAPH2PBM_PATH;
-
-program_run picture(const std::vector<std::string> &args, const std::string &input = "") {
-  return run_program(program, args, input);
-}
-
-// A dithered picture, as bitgraph2pbm decodes a stream: 1 for black.
-struct bitmap {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> pixels;
-  int at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-  // The share of white pixels in [x0, x1) x [y0, y1).
-  double white(int x0, int y0, int x1, int y1) const {
-    long whites = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x)
-        whites += at(x, y) == 0;
-    return static_cast<double>(whites) / ((x1 - x0) * (y1 - y0));
-  }
-};
-
-// The bitmap of stream, the first of its streams, through bitgraph2pbm
-// --plain: its P1 header, then one plain pixel, 0 or 1, per pixel.
-bitmap decode(const std::string &stream) {
-  program_run run = run_program(decoder, {"--plain"}, stream);
-  EXPECT_EQ(run.status, 0) << run.err;
-  bitmap b;
-  std::size_t pos = 0;
-  int numbers[2];
-  int found = 0;
-  pos = run.out.find('\n') + 1; // "P1"
-  while (found < 2 && pos < run.out.size()) {
-    if (run.out[pos] == '#') {
-      pos = run.out.find('\n', pos) + 1;
-      continue;
-    }
-    if (run.out[pos] >= '0' && run.out[pos] <= '9') {
-      std::size_t end = 0;
-      numbers[found++] = std::stoi(run.out.substr(pos), &end);
-      pos += end;
-    } else {
-      ++pos;
-    }
-  }
-  b.width = numbers[0];
-  b.height = numbers[1];
-  for (; pos < run.out.size(); ++pos)
-    if (run.out[pos] == '0' || run.out[pos] == '1')
-      b.pixels.push_back(static_cast<unsigned char>(run.out[pos] - '0'));
-  EXPECT_EQ(b.pixels.size(), static_cast<std::size_t>(b.width) * b.height);
-  return b;
-}
-
-// The bitmap of one file's run, which must succeed.
-bitmap convert(const std::string &path, std::vector<std::string> args = {}) {
-  args.push_back(path);
-  program_run run = picture(args);
-  EXPECT_EQ(run.status, 0) << path << ": " << run.err;
-  EXPECT_EQ(run.err, "") << path;
-  return decode(run.out);
-}
-
-// The luminance in linear light of an sRGB value.
-double light_of(double srgb) {
-  return srgb <= 0.04045 ? srgb / 12.92 : std::pow((srgb + 0.055) / 1.055, 2.4);
-}
 
 // ---- orientation
 

@@ -1,0 +1,371 @@
+// img2bitgraph's arithmetic called directly, on small hand-made inputs whose
+// results are worked out by hand: the dithering's weights, order, levels and
+// clamping, the fitted size and the decoder's shrink, and the resampler's
+// short last box and leftover taps.
+#include "picture/dither.h"
+#include "picture/fit.h"
+#include "picture/resample.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- dithering
+
+// The bitmap of light, width x height, as text: '#' black, '.' white, the
+// rows separated by spaces.
+std::string dithered(dither_method method, const std::vector<float> &light, int width,
+                     int height) {
+  std::vector<unsigned char> bitmap(light.size(), 7);
+  dither(method, light.data(), width, height, bitmap.data());
+  std::string text;
+  for (int y = 0; y < height; ++y) {
+    if (y > 0)
+      text += ' ';
+    for (int x = 0; x < width; ++x) {
+      unsigned char pixel = bitmap[static_cast<std::size_t>(y) * width + x];
+      text += pixel == 1 ? '#' : (pixel == 0 ? '.' : '?');
+    }
+  }
+  return text;
+}
+
+// Every value below is a sum of powers of two that a float holds exactly,
+// so that a pixel that reaches one half reaches it exactly.
+constexpr float half = 0.5f;
+constexpr float eighth = 1.0f / 128; // a margin below one half
+// A pixel of 1/4 is black and passes on an error of 1/4: Floyd-Steinberg's
+// shares of it are 7/64, 3/64, 5/64 and 1/64, Atkinson's 1/32 each.
+constexpr float source = 0.25f;
+// A pixel that reaches exactly 0 or 1 with what it is given passes on no
+// error: such fillers keep a case to the one share it is about.
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+struct dither_case {
+  const char *name;
+  dither_method method;
+  int width, height;
+  std::vector<float> light;
+  const char *expected;
+};
+
+// Each share of Floyd-Steinberg is pinned by a probe pixel that it lifts to
+// exactly one half (white), and by one 1/128 lower that it leaves below
+// (black): the weight w must be at least the right one and below it plus
+// 1/32. Odd rows go right to left: a row's 7/16 goes to the pixel on the
+// left, and the row after goes left to right again.
+TEST(Dither, FloydSteinbergWeightsAndSerpentineOrder) {
+  using enum dither_method;
+  const float fs7 = 7.0f / 64, fs5 = 5.0f / 64, fs3 = 3.0f / 64, fs1 = 1.0f / 64;
+  const dither_case cases[] = {
+      // 7/16 to the right: 1/4 + (1/2 - 7/64).
+      {"7/16 reaches", floyd_steinberg, 2, 1, {source, half - fs7}, "#."},
+      {"7/16 no more", floyd_steinberg, 2, 1, {source, half - fs7 - eighth}, "##"},
+      // 5/16 below.
+      {"5/16 reaches", floyd_steinberg, 1, 2, {source, half - fs5}, "# ."},
+      {"5/16 no more", floyd_steinberg, 1, 2, {source, half - fs5 - eighth}, "# #"},
+      // 3/16 below on the left; the pixel below the source, taken first on
+      // the odd row, reaches exactly 1 with its 5/64.
+      {"3/16 reaches", floyd_steinberg, 2, 2, {0, source, half - fs3, 1 - fs5}, "## .."},
+      {"3/16 no more",
+       floyd_steinberg,
+       2,
+       2,
+       {0, source, half - fs3 - eighth, 1 - fs5},
+       "## #."},
+      // 1/16 below on the right; the right neighbour reaches exactly 1 with
+      // its 7/64. The probe, taken first on the odd row, passes 7/16 of its
+      // error to the pixel on its left, which stays black either way
+      // (5/64 - 7/32, or 5/64 + 7/16 x 63/128).
+      {"1/16 reaches", floyd_steinberg, 2, 2, {source, 1 - fs7, 0, half - fs1}, "#. #."},
+      {"1/16 no more",
+       floyd_steinberg,
+       2,
+       2,
+       {source, 1 - fs7, 0, half - fs1 - eighth},
+       "#. ##"},
+      // Row 1 right to left: the source on its right end is taken first.
+      {"odd row leftwards", floyd_steinberg, 2, 2, {0, 0, half - fs7, source}, "## .#"},
+      // Row 2 left to right again, rows 0 and 1 passing on nothing.
+      {"even row rightwards",
+       floyd_steinberg,
+       2,
+       3,
+       {0, 0, 1, 1, source, half - fs7},
+       "## .. #."},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(dithered(c.method, c.light, c.width, c.height), c.expected) << c.name;
+}
+
+// Atkinson passes 1/8 of the error to each of six neighbours: the next two
+// on the row, three on the row below (left, under, right) and the one two
+// rows below. The source sits at (1, 0) of a 4 x 3 picture; one neighbour
+// is the probe, the five others are fillers at 31/32, which reach exactly
+// 1 with their 1/32 and pass on nothing. Every other pixel is 0, and gets
+// at most a little of the probe's error: black.
+TEST(Dither, AtkinsonSpreadsAnEighthToItsSixNeighbours) {
+  const struct {
+    int dx, dy;
+  } neighbours[] = {{1, 0}, {2, 0}, {-1, 1}, {0, 1}, {1, 1}, {0, 2}};
+  const float share = 1.0f / 32;
+  for (const auto &probe : neighbours)
+    for (bool reaches : {true, false}) {
+      std::vector<float> light(12, 0.0f);
+      std::string expected = "#### #### ####";
+      auto at = [](int x, int y) { return static_cast<std::size_t>(y * 4 + x); };
+      auto text_at = [](int x, int y) { return static_cast<std::size_t>(y * 5 + x); };
+      light[at(1, 0)] = source;
+      for (const auto &n : neighbours) {
+        int x = 1 + n.dx, y = n.dy;
+        bool is_probe = n.dx == probe.dx && n.dy == probe.dy;
+        light[at(x, y)] = is_probe ? half - share - (reaches ? 0 : eighth) : 1 - share;
+        if (!is_probe || reaches)
+          expected[text_at(x, y)] = '.';
+      }
+      EXPECT_EQ(dithered(dither_method::atkinson, light, 4, 3), expected)
+          << "neighbour (" << probe.dx << ", " << probe.dy << ")"
+          << (reaches ? ", reaches one half" : ", 1/128 short of it");
+    }
+  // Every row left to right: on row 1 the source on the left is taken
+  // first.
+  EXPECT_EQ(dithered(dither_method::atkinson, {0, 0, source, half - share}, 2, 2),
+            "## #.");
+}
+
+// White where the light is at least one half: exactly one half is white,
+// the float just below it black, whatever the method.
+TEST(Dither, ExactlyOneHalfIsWhite) {
+  const float below = std::nextafter(half, 0.0f);
+  for (dither_method method : {dither_method::threshold, dither_method::floyd_steinberg,
+                               dither_method::atkinson}) {
+    EXPECT_EQ(dithered(method, {half}, 1, 1), ".") << static_cast<int>(method);
+    EXPECT_EQ(dithered(method, {below}, 1, 1), "#") << static_cast<int>(method);
+  }
+  EXPECT_EQ(dithered(dither_method::threshold, {0, below, half, 1, 0.75f}, 5, 1),
+            "##...");
+}
+
+// The ordered method's 256 levels sit half a step above each rank:
+// (rank + 1/2) / 256. A flat 16 x 16 square of k/256 has exactly k white
+// pixels; pure black has none and pure white all. Rank 0 is the top left
+// place, rank 255 the bottom left.
+TEST(Dither, OrderedLevelsSitHalfAStepAboveEachRank) {
+  const struct {
+    float light;
+    int whites;
+  } cases[] = {
+      {0.0f, 0},           {std::nextafter(0.5f / 256, 0.0f), 0},
+      {0.5f / 256, 1},     {1.0f / 256, 1},
+      {1.25f / 256, 1},    {1.5f / 256, 2},
+      {1.75f / 256, 2},    {128.0f / 256, 128},
+      {255.0f / 256, 255}, {std::nextafter(255.5f / 256, 0.0f), 255},
+      {255.5f / 256, 256}, {1.0f, 256},
+  };
+  for (const auto &c : cases) {
+    std::vector<float> light(256, c.light);
+    std::vector<unsigned char> bitmap(256, 7);
+    dither(dither_method::ordered, light.data(), 16, 16, bitmap.data());
+    int whites = 0;
+    for (unsigned char pixel : bitmap)
+      whites += pixel == 0;
+    EXPECT_EQ(whites, c.whites) << c.light * 256 << "/256";
+    if (c.whites == 1) {
+      EXPECT_EQ(bitmap[0], 0) << "rank 0 is the top left place";
+    }
+    if (c.whites == 255) {
+      EXPECT_EQ(bitmap[15 * 16], 1) << "rank 255 is the bottom left place";
+    }
+  }
+}
+
+// Resampling may overshoot: a value above 1 counts as 1, below 0 as 0, NaN
+// as 0. An error diffusion passes on no error from such a pixel, which its
+// neighbour shows: given an error of +1 or -1, or NaN, it would turn.
+TEST(Dither, ValuesOutsideTheRangeCountAsTheNearerEnd) {
+  using enum dither_method;
+  const float probe_low = half - eighth; // black unless given some light
+  const dither_case cases[] = {
+      {"2 is white, passes nothing", floyd_steinberg, 2, 1, {2, probe_low}, ".#"},
+      {"+inf likewise", floyd_steinberg, 2, 1, {inf, probe_low}, ".#"},
+      {"-1 is black, passes nothing", floyd_steinberg, 2, 1, {-1, half}, "#."},
+      {"-inf likewise", floyd_steinberg, 2, 1, {-inf, half}, "#."},
+      {"NaN is black, passes nothing", floyd_steinberg, 2, 1, {nan, 1}, "#."},
+      {"NaN's row below", floyd_steinberg, 1, 2, {nan, 1}, "# ."},
+      {"2 is white, passes nothing", atkinson, 2, 1, {2, probe_low}, ".#"},
+      {"+inf likewise", atkinson, 2, 1, {inf, probe_low}, ".#"},
+      {"-1 is black, passes nothing", atkinson, 2, 1, {-1, half}, "#."},
+      {"-inf likewise", atkinson, 2, 1, {-inf, half}, "#."},
+      {"NaN is black, passes nothing", atkinson, 2, 1, {nan, 1}, "#."},
+      {"NaN's row below", atkinson, 1, 2, {nan, 1}, "# ."},
+      {"each alone", threshold, 6, 1, {2, -1, nan, inf, -inf, 1.5f}, ".##.#."},
+      {"each alone", ordered, 6, 1, {2, -1, nan, inf, -inf, 1.5f}, ".##.#."},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(dithered(c.method, c.light, c.width, c.height), c.expected)
+        << static_cast<int>(c.method) << ": " << c.name;
+}
+
+// ---- fitting
+
+TEST(Fit, FittedSizeIsRoundedToTheNearestPixel) {
+  const struct {
+    picture_size picture, box;
+    bool enlarge;
+    picture_size fitted;
+  } cases[] = {
+      {{300, 200}, {100, 100}, false, {100, 67}}, // 66.67
+      {{200, 300}, {100, 100}, false, {67, 100}},
+      {{999, 333}, {100, 100}, false, {100, 33}}, // 33.33
+      {{4, 3}, {2, 2}, false, {2, 2}},            // 1.5 rounds up
+      {{8, 5}, {4, 4}, false, {4, 3}},            // 2.5 rounds up
+      {{5, 8}, {4, 4}, false, {3, 4}},
+      {{3, 2}, {8192, 8192}, true, {8192, 5461}}, // 5461.33
+      {{2, 3}, {8192, 8192}, true, {5461, 8192}},
+      {{1000, 1}, {10, 10}, false, {10, 1}}, // never below 1
+      {{1, 1000}, {10, 10}, false, {1, 10}},
+      {{200, 200}, {100, 100}, false, {100, 100}},
+      {{100, 100}, {200, 50}, false, {50, 50}},   // the height limits
+      {{100, 50}, {768, 1024}, false, {100, 50}}, // fits: kept
+      {{100, 50}, {768, 1024}, true, {768, 384}}, // enlarged
+      {{768, 1024}, {768, 1024}, true, {768, 1024}},
+  };
+  for (const auto &c : cases) {
+    picture_size fitted = fit_within(c.picture, c.box, c.enlarge);
+    EXPECT_EQ(fitted.width, c.fitted.width)
+        << c.picture.width << "x" << c.picture.height << " in " << c.box.width << "x"
+        << c.box.height;
+    EXPECT_EQ(fitted.height, c.fitted.height)
+        << c.picture.width << "x" << c.picture.height << " in " << c.box.width << "x"
+        << c.box.height;
+  }
+}
+
+// The largest of 8, 4, 2 and 1 that leaves each side at least twice the
+// fitted side (the side divided as a whole number, as the decoder does),
+// at each boundary and one pixel below it, by the width and by the height.
+TEST(Fit, DecoderShrinkLeavesTwiceTheFittedSize) {
+  const struct {
+    picture_size picture, fitted;
+    int shrink;
+  } cases[] = {
+      {{1600, 1600}, {100, 100}, 8}, // 200 x 200 left
+      {{1599, 1600}, {100, 100}, 4}, // 199 across would be too few
+      {{1600, 1599}, {100, 100}, 4},
+      {{800, 800}, {100, 100}, 4},
+      {{799, 800}, {100, 100}, 2},
+      {{800, 799}, {100, 100}, 2},
+      {{400, 400}, {100, 100}, 2},
+      {{399, 400}, {100, 100}, 1},
+      {{400, 399}, {100, 100}, 1},
+      {{200, 200}, {100, 100}, 1},
+      {{100, 100}, {100, 100}, 1},
+      {{50, 50}, {100, 100}, 1},         // enlarged
+      {{100000, 100000}, {100, 100}, 8}, // never more than 8
+      {{4000, 3000}, {768, 576}, 2},
+      {{4000, 3000}, {100, 75}, 8},
+      {{1600, 1200}, {100, 75}, 8}, // the height's boundary
+      {{1600, 1199}, {100, 75}, 4},
+      {{1600, 400}, {200, 50}, 4}, // a wide picture fitted by its width
+      {{400, 1600}, {50, 200}, 4},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(decoder_shrink(c.picture, c.fitted), c.shrink)
+        << c.picture.width << "x" << c.picture.height << " fitted to " << c.fitted.width
+        << "x" << c.fitted.height;
+}
+
+// ---- resampling
+
+// in_width x in_height rows of row(x, y) resampled to out_width x
+// out_height.
+template <typename Row>
+std::vector<float> resampled(int in_width, int in_height, int out_width, int out_height,
+                             Row row) {
+  resampler r;
+  std::vector<float> out;
+  resample_start(&r, in_width, in_height, out_width, out_height, &out);
+  std::vector<float> values(static_cast<std::size_t>(in_width));
+  for (int y = 0; y < in_height; ++y) {
+    for (int x = 0; x < in_width; ++x)
+      values[static_cast<std::size_t>(x)] = row(x, y);
+    resample_row(&r, values.data());
+  }
+  return out;
+}
+
+// Sizes where the box factor does not divide the side, so that the last
+// box holds fewer pixels: a flat picture stays flat there too, and the last
+// box is the mean of all it holds, whatever they are.
+TEST(Resample, TheShortLastBoxIsAveragedOverWhatItHolds) {
+  const struct {
+    int in_width, in_height, out_width, out_height;
+  } cases[] = {
+      {9, 1, 2, 1},   // boxes of 2: 2 2 2 2 1
+      {11, 1, 1, 1},  // boxes of 5: 5 5 1
+      {23, 1, 2, 1},  // boxes of 5: 5 5 5 5 3
+      {1, 9, 1, 2},   // down: boxes of 2 rows, the last of 1
+      {1, 23, 1, 2},  // down: boxes of 5 rows, the last of 3
+      {23, 23, 2, 2}, // both
+  };
+  for (const auto &c : cases) {
+    std::string label = std::to_string(c.in_width) + "x" + std::to_string(c.in_height) +
+                        " to " + std::to_string(c.out_width) + "x" +
+                        std::to_string(c.out_height);
+    std::vector<float> flat = resampled(c.in_width, c.in_height, c.out_width,
+                                        c.out_height, [](int, int) { return 0.75f; });
+    for (float value : flat)
+      EXPECT_NEAR(value, 0.75f, 1e-5) << label;
+    // The last box's pixels (or rows) alternately 0 and 1, against each of
+    // them at their mean; every other pixel flat.
+    bool across = c.in_width > 1;
+    int side = across ? c.in_width : c.in_height;
+    int box = side / (2 * (across ? c.out_width : c.out_height));
+    int last_start = (side - 1) / box * box;
+    int count = side - last_start;
+    float mean = static_cast<float>(count / 2) / static_cast<float>(count);
+    auto varied = [&](int x, int y) {
+      int i = across ? x : y;
+      return i < last_start ? 0.75f : static_cast<float>((i - last_start) % 2);
+    };
+    auto averaged = [&](int x, int y) {
+      int i = across ? x : y;
+      return i < last_start ? 0.75f : mean;
+    };
+    std::vector<float> a =
+        resampled(c.in_width, c.in_height, c.out_width, c.out_height, varied);
+    std::vector<float> b =
+        resampled(c.in_width, c.in_height, c.out_width, c.out_height, averaged);
+    for (std::size_t i = 0; i < a.size(); ++i)
+      EXPECT_NEAR(a[i], b[i], 1e-6) << label << ", output " << i;
+  }
+}
+
+// Rows too short for the filter's taps to come in fours, halved without a
+// box (fewer than four pixels per output pixel): the taps are as many as
+// the pixels (3, 5, 6, 7), and those after the last four must count. The
+// filter is symmetric about the middle of the row, so one bright pixel at
+// the left end gives the first output pixel what one at the right end,
+// a leftover tap, gives the last; and a flat row stays flat.
+TEST(Resample, TapsLeftOverAfterTheFoursCount) {
+  for (int width : {3, 5, 6, 7}) {
+    std::vector<float> flat = resampled(width, 1, 2, 1, [](int, int) { return 0.75f; });
+    EXPECT_NEAR(flat[0], 0.75f, 1e-6) << width << " pixels";
+    EXPECT_NEAR(flat[1], 0.75f, 1e-6) << width << " pixels";
+    std::vector<float> left =
+        resampled(width, 1, 2, 1, [](int x, int) { return x == 0 ? 1.0f : 0.0f; });
+    std::vector<float> right = resampled(
+        width, 1, 2, 1, [=](int x, int) { return x == width - 1 ? 1.0f : 0.0f; });
+    EXPECT_GT(left[0], 0.1f) << width << " pixels";
+    EXPECT_NEAR(right[1], left[0], 1e-6) << width << " pixels";
+    EXPECT_NEAR(right[0], left[1], 1e-6) << width << " pixels";
+  }
+}
+
+} // namespace
