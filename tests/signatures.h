@@ -26,6 +26,36 @@ inline const signature_case signatures[] = {
     {file_format::tiff, "a TIFF image", std::string("II*\0", 4)},
     {file_format::tiff, "a TIFF image", std::string("MM\0*", 4)},
     {file_format::webp, "a WebP image", std::string("RIFF\x24\0\0\0WEBP", 12)},
+    {file_format::heif, "a HEIF image",
+     std::string("\0\0\0\x18"
+                 "ftypheic",
+                 12)},
+    {file_format::heif, "a HEIF image",
+     std::string("\0\0\0\x18"
+                 "ftypheix",
+                 12)},
+    {file_format::heif, "a HEIF image",
+     std::string("\0\0\0\x18"
+                 "ftypmif1",
+                 12)},
+    {file_format::heif, "a HEIF image",
+     std::string("\0\0\0\x18"
+                 "ftypmsf1",
+                 12)},
+    {file_format::avif, "an AVIF image",
+     std::string("\0\0\0\x1C"
+                 "ftypavif",
+                 12)},
+    {file_format::avif, "an AVIF image",
+     std::string("\0\0\0\x1C"
+                 "ftypavis",
+                 12)},
+    {file_format::jpeg_xl, "a JPEG XL image", "\xFF\x0A"},
+    {file_format::jpeg_xl, "a JPEG XL image",
+     std::string("\0\0\0\x0CJXL \r\n\x87\n", 12)},
+    {file_format::jpeg_2000, "a JPEG 2000 image", "\xFF\x4F\xFF\x51"},
+    {file_format::jpeg_2000, "a JPEG 2000 image",
+     std::string("\0\0\0\x0CjP  \r\n\x87\n", 12)},
     {file_format::pbm, "a PBM image", "P1"},
     {file_format::pbm, "a PBM image", "P4"},
     {file_format::pgm, "a PGM image", "P2"},
@@ -45,6 +75,9 @@ inline const std::string signature_look_alikes[] = {
     std::string("RIFF\x24\0\0\0WAVEfmt ", 16),
     "GIF88a",
     "P8",
+    std::string("\0\0\0\x18"
+                "ftypisom",
+                12), // a video
 };
 
 #endif

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -409,9 +410,9 @@ TEST(Picture, SeveralFilesOneStreamEachInOrderAndOneBad) {
   EXPECT_EQ(good.out, alone_b + alone_a);
 }
 
-// A PNG whose header says width x height, then a few bytes of pixel data
-// and its end, each chunk with a correct checksum.
-std::string png_header_of(unsigned width, unsigned height) {
+// A PNG whose header says width x height, grey or, interlaced, RGBA, then a
+// few bytes of pixel data and its end, each chunk with a correct checksum.
+std::string png_header_of(unsigned width, unsigned height, bool interlaced = false) {
   auto crc32 = [](const std::string &bytes) {
     unsigned long crc = 0xFFFFFFFF;
     for (unsigned char c : bytes) {
@@ -431,13 +432,45 @@ std::string png_header_of(unsigned width, unsigned height) {
     return big_endian(data.size()) + type + data + big_endian(crc32(type + data));
   };
   return "\x89PNG\r\n\x1a\n"s +
-         chunk("IHDR", big_endian(width) + big_endian(height) + "\x08\x00\x00\x00\x00"s) +
+         chunk("IHDR",
+               big_endian(width) + big_endian(height) +
+                   (interlaced ? "\x08\x06\x00\x00\x01"s : "\x08\x00\x00\x00\x00"s)) +
          chunk("IDAT", "\x78\x9c\x01\x02\x03"s) + chunk("IEND", "");
+}
+
+// A GIF of one frame of width x height, of which its data draws one pixel.
+std::string gif_screen_of(unsigned width, unsigned height) {
+  auto little_endian = [](unsigned v) {
+    return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+  };
+  std::string size = little_endian(width) + little_endian(height);
+  return "GIF89a"s + size + "\x80\0\0\0\0\0\xFF\xFF\xFF,\0\0\0\0"s + size +
+         "\0\x02\x02\x44\x01\0;"s;
+}
+
+// A small progressive JPEG whose frame header says width x height.
+std::string progressive_jpeg_of(unsigned width, unsigned height) {
+  VImage grey = make_picture(16, 16, 1, [](int x, int, int) { return x / 15.0; });
+  std::string jpeg = read_file(save_picture(grey, "small.jpg[interlace]"));
+  // FF C2, the segment's length (2 bytes), the precision, then the height
+  // and the width (2 bytes each, big-endian)
+  std::size_t frame = jpeg.find("\xFF\xC2"s);
+  EXPECT_NE(frame, std::string::npos);
+  const unsigned sides[] = {height, width};
+  for (int i = 0; i < 2; ++i) {
+    jpeg[frame + 5 + 2 * i] = static_cast<char>(sides[i] >> 8);
+    jpeg[frame + 6 + 2 * i] = static_cast<char>(sides[i] & 0xFF);
+  }
+  return jpeg;
 }
 
 TEST(Picture, EachFailureIsOneLineAndWritesNothing) {
   std::string jpeg = jpeg_bytes();
   std::string png = png_bytes();
+  VImage halves =
+      make_picture(64, 16, 3, [](int x, int, int) { return x < 32 ? 0.0 : 1.0; });
+  std::string tiff = read_file(save_picture(halves, "whole.tif"));
+  std::string gif = read_file(save_picture(halves, "whole.gif"));
   // A folder where a file is expected.
   std::string folder = picture_path("folder");
   mkdir(folder.c_str(), 0700);
@@ -448,44 +481,96 @@ TEST(Picture, EachFailureIsOneLineAndWritesNothing) {
     std::string message; // after "img2bitgraph: PATH: "
   } cases[] = {
       {"not found", picture_path("nothing.jpg"), {}, "not found"},
+      // named whole, past the 255 bytes of a file name
+      {"a long name",
+       picture_path(std::string(200, 'd') + "/" + std::string(200, 'n')),
+       {},
+       "not found\n"},
       {"a folder", folder, {}, "a folder, not a picture"},
       {"empty", save_bytes("", "empty.png"), {}, "empty, not a picture"},
       {"text",
        save_bytes("hello, world\n", "notes.txt"),
        {},
-       "not a picture (in no format that libvips reads)"},
+       "not a picture (in none of the formats read: JPEG, PNG, GIF, WebP, TIFF, HEIF, "
+       "AVIF, PBM, PGM or PPM)\n"},
+      {"zero bytes",
+       save_bytes(std::string(1000, '\0'), "zeros.png"),
+       {},
+       "not a picture ("},
       {"a stream",
        save_bytes("\33P:3;1;1s\n0\33\\\n", "x.bg"),
        {},
-       "not a picture that libvips reads: a BitGraph stream"},
-      {"a loader libvips does not trust",
-       save_bytes("1,2,3\n4,5,6\n", "table.csv"),
+       "a BitGraph stream already, not a picture (bitgraph2pbm reads it)\n"},
+      {"a format not read",
+       save_bytes("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0"s + std::string(40, '\0'), "a.bmp"),
        {},
-       "not a picture that libvips reads safely (csvload: operation is blocked)"},
+       "a BMP image, a format img2bitgraph does not read (JPEG, PNG, GIF, WebP, TIFF, "
+       "HEIF, AVIF, PBM, PGM or PPM): convert it to PNG first\n"},
       {"cut-short JPEG",
        save_bytes(jpeg.substr(0, jpeg.size() / 2), "cut.jpg"),
        {},
-       "a JPEG image cut short: "},
+       "a JPEG image cut short\n"},
+      // Its data stops halfway, and its end marker follows: the decoder
+      // would give the rest of its rows flat grey.
+      {"JPEG cut, then ended",
+       save_bytes(jpeg.substr(0, jpeg.size() / 2) + "\xFF\xD9", "ended.jpg"),
+       {},
+       "a damaged JPEG image: its data stops before its last row\n"},
       {"cut-short PNG",
        save_bytes(png.substr(0, png.size() - 20), "cut.png"),
        {},
-       "a PNG image cut short: "},
+       "a PNG image cut short\n"},
+      {"TIFF cut at its header",
+       save_bytes(tiff.substr(0, 8), "header.tif"),
+       {},
+       "a TIFF image cut short\n"},
+      {"TIFF without its last byte",
+       save_bytes(tiff.substr(0, tiff.size() - 1), "last.tif"),
+       {},
+       "a TIFF image cut short\n"},
+      {"GIF cut short",
+       save_bytes(gif.substr(0, gif.size() / 2), "cut.gif"),
+       {},
+       "a GIF image cut short"},
       {"above --max-pixels",
        save_bytes(jpeg, "large.jpg"),
        {"--max-pixels", "119999"},
-       "too large: a JPEG image of 400 x 300 pixels, more than 119999 (--max-pixels)"},
+       "too large: a JPEG image of 400 x 300 pixels, more than 119999 (--max-pixels)\n"},
       {"above the default limit",
        save_bytes(png_header_of(20000, 20000), "bomb.png"),
        {},
        "too large: a PNG image of 20000 x 20000 pixels, more than 268435456 "
-       "(--max-pixels)"},
+       "(--max-pixels)\n"},
+      // Formats that are decoded whole, under the pixel limit but above what
+      // they may take while decoding.
+      {"an interlaced PNG bomb",
+       save_bytes(png_header_of(16000, 16000, true), "interlaced.png"),
+       {},
+       "too large to decode: a PNG image of 16000 x 16000 pixels, interlaced, is decoded "
+       "whole, and img2bitgraph takes at most "},
+      {"a progressive JPEG bomb",
+       save_bytes(progressive_jpeg_of(16384, 16384), "progressive.jpg"),
+       {},
+       "too large to decode: a JPEG image of 16384 x 16384 pixels, progressive, is "
+       "decoded "
+       "whole, and img2bitgraph takes at most "},
+      {"a side libvips does not take",
+       save_bytes(png_header_of(268435456, 1), "wide.png"),
+       {},
+       "too large: a PNG image of 268435456 x 1 pixels, a side more than the 10000000 "
+       "pixels that libvips reads\n"},
+      {"a GIF bomb",
+       save_bytes(gif_screen_of(16000, 16000), "bomb.gif"),
+       {},
+       "too large to decode: a GIF image of 16000 x 16000 pixels is decoded whole, and "
+       "img2bitgraph takes at most "},
   };
   for (const auto &c : cases) {
     std::vector<std::string> args = c.options;
     args.push_back(c.path);
     program_run run = picture(args);
     EXPECT_EQ(run.status, 1) << c.name;
-    EXPECT_EQ(run.out, "") << c.name;
+    EXPECT_TRUE(run.out.empty()) << c.name;
     std::string prefix = "img2bitgraph: " + c.path + ": " + c.message;
     EXPECT_EQ(run.err.substr(0, prefix.size()), prefix) << c.name;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.name << ": " << run.err;
@@ -600,6 +685,94 @@ TEST(Picture, StandardInput) {
   program_run empty = picture({}, "");
   EXPECT_EQ(empty.status, 1);
   EXPECT_EQ(empty.err, "img2bitgraph: standard input: empty, not a picture\n");
+  // Named twice, it is refused before anything is read or written.
+  for (const std::vector<std::string> &twice :
+       {std::vector<std::string>{"-", "-"}, std::vector<std::string>{"-", path, "-"}}) {
+    program_run run = picture(twice, jpeg);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "img2bitgraph: standard input (-) is named more than once: it can be "
+              "read only once (img2bitgraph --help shows the usage)\n");
+  }
+}
+
+// A run on input that never ends, on standard input from a writer that goes
+// on until the run closes the pipe.
+program_run picture_of_endless(const std::vector<std::string> &args,
+                               const std::string &start, char fill) {
+  int pipe_fds[2];
+  EXPECT_EQ(pipe(pipe_fds), 0);
+  pid_t writer = fork();
+  if (writer == 0) {
+    close(pipe_fds[0]);
+    signal(SIGPIPE, SIG_DFL);
+    std::string more(65536, fill);
+    if (write(pipe_fds[1], start.data(), start.size()) < 0)
+      _exit(0);
+    while (write(pipe_fds[1], more.data(), more.size()) > 0) {
+    }
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  // (A run that did not end would be ended after 20 s by SIGALRM.)
+  program_run run =
+      run_program_on(program, args, pipe_fds[0], nullptr, [] { alarm(20); });
+  close(pipe_fds[0]);
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  return run;
+}
+
+// Input that never ends, or that brings no line end for a format's sniffing
+// to stop at, is refused by its first bytes; a picture's data through a pipe
+// is read up to 256 MiB.
+TEST(Picture, EndlessInputEndsWithOneLine) {
+  std::string not_a_picture =
+      "not a picture (in none of the formats read: JPEG, PNG, GIF, "
+      "WebP, TIFF, HEIF, AVIF, PBM, PGM or PPM)\n";
+  program_run device =
+      run_program(program, {"/dev/zero"}, "", nullptr, [] { alarm(20); });
+  EXPECT_EQ(device.status, 1);
+  EXPECT_EQ(device.err, "img2bitgraph: /dev/zero: " + not_a_picture);
+  program_run zeros = picture_of_endless({}, "", '\0');
+  EXPECT_EQ(zeros.status, 1);
+  EXPECT_EQ(zeros.err, "img2bitgraph: standard input: " + not_a_picture);
+  // A TIFF whose directory lies 2 GiB in: a pipe cannot seek there.
+  program_run far = picture_of_endless({}, "II*\0\xF0\xFF\xFF\x7F"s, '\0');
+  EXPECT_EQ(far.status, 1);
+  EXPECT_EQ(far.out, "");
+  EXPECT_EQ(far.err,
+            "img2bitgraph: standard input: more than 256 MiB through a pipe: give "
+            "the picture as a file\n");
+}
+
+// PBM, PGM and PPM, raw and plain, give the picture as a PNG of it does.
+TEST(Picture, PnmFormatsReadAsPng) {
+  VImage grey = make_picture(48, 20, 1, [](int x, int, int) { return x / 47.0; });
+  VImage colour = make_picture(48, 20, 3, [](int x, int y, int band) {
+    return band == 0 ? x / 47.0 : band == 1 ? y / 19.0 : 0.5;
+  });
+  VImage bits =
+      make_picture(48, 20, 1, [](int x, int y, int) { return (x + y) % 3 == 0; });
+  const struct {
+    VImage picture;
+    const char *name;
+    char signature; // its second byte
+  } cases[] = {
+      {bits, "bits.pbm", '4'},     {bits, "plain.pbm[ascii]", '1'},
+      {grey, "grey.pgm", '5'},     {grey, "plain.pgm[ascii]", '2'},
+      {colour, "colour.ppm", '6'}, {colour, "plain.ppm[ascii]", '3'},
+  };
+  for (const auto &c : cases) {
+    std::string path = save_picture(c.picture, c.name);
+    path = path.substr(0, path.find('['));
+    EXPECT_EQ(read_file(path).substr(0, 2), "P"s + c.signature) << c.name;
+    std::string png = save_picture(c.picture, path.substr(path.rfind('/') + 1) + ".png");
+    program_run run = picture({"--dither", "ordered", path});
+    EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_TRUE(run.out == picture({"--dither", "ordered", png}).out) << c.name;
+  }
 }
 
 // A pseudo-terminal's slave side, for standard input or output; the master
@@ -614,8 +787,8 @@ int open_terminal(int *master) {
 
 // libvips reads some formats (AVIF, ImageMagick's) through modules, which
 // the program loads only when a picture needs them: an AVIF after a PNG in
-// one run, or on standard input, reads as the PNG does; ImageMagick's
-// loader, loaded with them, stays blocked.
+// one run, or on standard input, reads as the PNG does; a BMP, which only
+// ImageMagick's loader would read, is refused by its signature.
 TEST(Picture, FormatsFromLibvipsModulesAreLoadedWhenNeeded) {
   VImage halves =
       make_picture(64, 16, 3, [](int x, int, int) { return x < 32 ? 0.0 : 1.0; });
@@ -642,9 +815,11 @@ TEST(Picture, FormatsFromLibvipsModulesAreLoadedWhenNeeded) {
   }
   program_run blocked = picture({png, avif, bmp});
   EXPECT_EQ(blocked.status, 1);
-  EXPECT_EQ(blocked.err, "img2bitgraph: " + bmp +
-                             ": not a picture that libvips reads safely (magickload: "
-                             "operation is blocked)\n");
+  EXPECT_EQ(blocked.err,
+            "img2bitgraph: " + bmp +
+                ": a BMP image, a format img2bitgraph does not read (JPEG, "
+                "PNG, GIF, WebP, TIFF, HEIF, AVIF, PBM, PGM or PPM): convert "
+                "it to PNG first\n");
 }
 
 // A VIPSHOME of the user's own names where the modules are: in the folder
@@ -680,7 +855,8 @@ TEST(Picture, ModulesUnderTheUsersVipshome) {
   EXPECT_EQ(found.status, 0) << found.err;
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, "img2bitgraph: " + avif +
-                          ": not a picture (in no format that libvips reads)\n");
+                          ": an AVIF image, which this libvips does not read: its module "
+                          "for the format is not installed\n");
 }
 
 TEST(Picture, StandardInputOnATerminalIsRefusedAtOnce) {

@@ -11,7 +11,8 @@ namespace {
 // belong to it, and every row of a signature must match: its bytes are there
 // at its offset (no bytes: the input only has to reach it). "BM" alone starts
 // too much ordinary text to name BMP on it, hence the reserved bytes (after
-// the file size) and the offset of the pixels after them.
+// the file size) and the offset of the pixels after them. HEIF and AVIF
+// files open with a box of any size whose type is "ftyp", then their brand.
 struct signature {
   file_format format;
   const char *name;
@@ -31,6 +32,22 @@ constexpr signature signatures[] = {
     {file_format::tiff, "a TIFF image", 0, "MM\0*"sv},
     {file_format::webp, "a WebP image", 0, "RIFF"sv},
     {file_format::webp, "a WebP image", 8, "WEBP"sv},
+    {file_format::heif, "a HEIF image", 0, ""sv},
+    {file_format::heif, "a HEIF image", 4, "ftypheic"sv},
+    {file_format::heif, "a HEIF image", 0, ""sv},
+    {file_format::heif, "a HEIF image", 4, "ftypheix"sv},
+    {file_format::heif, "a HEIF image", 0, ""sv},
+    {file_format::heif, "a HEIF image", 4, "ftypmif1"sv},
+    {file_format::heif, "a HEIF image", 0, ""sv},
+    {file_format::heif, "a HEIF image", 4, "ftypmsf1"sv},
+    {file_format::avif, "an AVIF image", 0, ""sv},
+    {file_format::avif, "an AVIF image", 4, "ftypavif"sv},
+    {file_format::avif, "an AVIF image", 0, ""sv},
+    {file_format::avif, "an AVIF image", 4, "ftypavis"sv},
+    {file_format::jpeg_xl, "a JPEG XL image", 0, "\xFF\x0A"sv},
+    {file_format::jpeg_xl, "a JPEG XL image", 0, "\0\0\0\x0CJXL \r\n\x87\n"sv},
+    {file_format::jpeg_2000, "a JPEG 2000 image", 0, "\xFF\x4F\xFF\x51"sv},
+    {file_format::jpeg_2000, "a JPEG 2000 image", 0, "\0\0\0\x0CjP  \r\n\x87\n"sv},
     {file_format::pbm, "a PBM image", 0, "P1"sv},
     {file_format::pbm, "a PBM image", 0, "P4"sv},
     {file_format::pgm, "a PGM image", 0, "P2"sv},

@@ -5,7 +5,7 @@
 
 #include <string>
 
-// Prints "program: NAME: problem" on standard error as one line, control
+// Prints "program: NAME: problem" on standard error as one line, whole, control
 // bytes in NAME and problem escaped (run/message.h). A terminal whose output
 // processing is held off (run/terminal.h) first gets its settings back, so
 // that the line reads as usual; the next stream takes the hold again.

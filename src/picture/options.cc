@@ -4,6 +4,7 @@
 #include "run/message.h"
 #include "run/streams.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +83,7 @@ void take_value(const char *name, const char *value, picture_options *options) {
   } else {
     if (!whole_number(value, 1, 1LL << 40, &options->max_pixels))
       bad_value(name, value, "a whole number of pixels, from 1 to 1099511627776");
+    options->max_pixels_given = true;
   }
 }
 
@@ -131,5 +133,11 @@ picture_options read_picture_options(int argc, char *argv[]) {
   }
   if (options.files.empty())
     options.files.push_back("-");
+  // Standard input can be read only once.
+  if (std::count_if(options.files.begin(), options.files.end(),
+                    [](const char *file) { return std::strcmp(file, "-") == 0; }) > 1)
+    fail("standard input (-) is named more than once: it can be read only once (%s "
+         "--help shows the usage)",
+         program_name);
   return options;
 }

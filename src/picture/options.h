@@ -26,6 +26,7 @@ struct picture_options {
   int lead_in[2] = {0, 0};
   bool pbm = false;
   long long max_pixels = default_max_pixels;
+  bool max_pixels_given = false; // --max-pixels on the command line
   // The file names as given; "-" is standard input, as is no name at all.
   std::vector<const char *> files;
 };

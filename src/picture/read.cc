@@ -1,9 +1,10 @@
 #include "picture/read.h"
 
 #include "format/signature.h"
+#include "picture/reason.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -12,9 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// libvips's warnings about the picture being read, such as "not enough
-// data" from a PNG decoder that then reports only a read error: kept for
-// its message rather than printed, from whichever thread of libvips's.
+// libvips's warnings about the picture being read, such as a JPEG
+// decoder's "premature end of data segment" for data that stops before its
+// end marker: kept for the picture's message rather than printed, from
+// whichever thread of libvips's.
 static std::mutex warnings_lock;
 static std::string warnings;
 
@@ -32,15 +34,24 @@ static std::string take_warnings() {
   return kept;
 }
 
+// Only the loaders that libvips counts as safe for untrusted input, and its
+// PNM loader, which it does not count so but which reads a format as plain
+// as its header; fuzzed here through fuzz_picture.
+static void block_untrusted_loaders() {
+  vips_block_untrusted_set(TRUE);
+  vips_operation_block_set("VipsForeignLoadPpm", FALSE);
+}
+
 // libvips loads its modules (HEIF, JPEG XL, PDF, OpenSlide, ImageMagick's
 // formats) and the large libraries they link as it starts, a cost at every
 // start that most pictures do not need. Started with its home in a folder
 // that does not exist, it loads none; they are loaded, from the folder it
-// would have used, when a picture comes that none of its built-in loaders
-// reads. Empty once they are loaded.
+// would have used, when a picture needs one. Empty once they are loaded.
 static std::string module_folder;
 
 static void load_modules() {
+  if (module_folder.empty())
+    return;
   GDir *dir = g_dir_open(module_folder.c_str(), 0, nullptr);
   while (const char *name = dir != nullptr ? g_dir_read_name(dir) : nullptr) {
     if (!g_str_has_suffix(name, "." G_MODULE_SUFFIX))
@@ -53,7 +64,7 @@ static void load_modules() {
     g_dir_close(dir);
   module_folder.clear();
   // The loaders just added are blocked as the others are.
-  vips_block_untrusted_set(TRUE);
+  block_untrusted_loaders();
 }
 
 bool start_picture_reading(const char *argv0, std::string *problem) {
@@ -78,7 +89,7 @@ bool start_picture_reading(const char *argv0, std::string *problem) {
   }
   // Each picture is read once: a cache would only hold on to their memory.
   vips_cache_set_max(0);
-  vips_block_untrusted_set(TRUE);
+  block_untrusted_loaders();
   g_log_set_handler(
       "VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
       keep_warning, nullptr);
@@ -91,193 +102,341 @@ void end_picture_reading() {
 
 namespace {
 
-// The format a loader of libvips reads, by its type name
-// (VipsForeignLoadJpegFile and so on).
-constexpr struct {
-  const char *part;
-  const char *format;
-} loader_formats[] = {{"Jpeg", "JPEG"},   {"Png", "PNG"},   {"Gif", "GIF"},
-                      {"Webp", "WebP"},   {"Tiff", "TIFF"}, {"Heif", "HEIF"},
-                      {"Ppm", "PNM"},     {"Svg", "SVG"},   {"Jp2k", "JPEG 2000"},
-                      {"Jxl", "JPEG XL"}, {"Pdf", "PDF"},   {"Rad", "Radiance"},
-                      {"Vips", "VIPS"},   {"Csv", "CSV"},   {"Matrix", "matrix"}};
-
-const char *loader_format(const char *loader) {
-  // Every name starts so; what follows names the format.
-  const char *prefix = "VipsForeignLoad";
-  if (std::strncmp(loader, prefix, std::strlen(prefix)) == 0)
-    loader += std::strlen(prefix);
-  for (const auto &entry : loader_formats)
-    if (std::strstr(loader, entry.part) != nullptr)
-      return entry.format;
-  return "picture";
-}
-
-bool is_jpeg_loader(const char *loader) {
-  return std::strstr(loader, "Jpeg") != nullptr;
-}
-
-// Whether libvips's message says that the picture's data ended early.
-bool says_cut_short(const std::string &message) {
-  static const char *const phrases[] = {
-      "runcated",    "remature end",   "end of file",     "EOF",
-      "ended early", "unexpected end", "not enough data", "out of data"};
-  for (const char *phrase : phrases)
-    if (message.find(phrase) != std::string::npos)
-      return true;
-  return false;
-}
-
-// What was wrong with a picture of format that libvips failed to read or
-// decode, after its message.
-std::string damage(const std::string &format, const std::string &message) {
-  std::string what = says_cut_short(message + "\n" + take_warnings())
-                         ? "a " + format + " image cut short"
-                         : "a damaged " + format + " image";
-  return message.empty() ? what : what + ": " + message;
-}
-
-// Where a picture is read from: a file by name, or standard input through a
-// libvips source.
-struct picture_input {
-  const char *path;
-  VipsSource *source;
+// How a format's loader holds a picture while it decodes it.
+enum class decoding {
+  strips,     // a strip of rows at a time, as they are asked for
+  whole,      // the whole picture at once, at its full size
+  interlaced, // a strip at a time, but an interlaced PNG or a progressive
+              // JPEG whole (a JPEG's coefficients, even when it shrinks)
+  webp,       // whole, at the size it is scaled to as it is decoded; a
+              // lossless or extended one also whole at its full size inside
 };
 
-// Opens the picture at its header (no pixel is decoded), as libvips's loader
-// for its format would, decoding a JPEG at 1/shrink of its size.
-VipsImage *open_picture(const picture_input &input, const char *loader, int shrink) {
-  VipsImage *picture = nullptr;
-  bool jpeg = is_jpeg_loader(loader);
-  if (input.path != nullptr) {
-    if (jpeg)
-      vips_jpegload(input.path, &picture, "shrink", shrink, "access",
-                    VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
-    else
-      picture = vips_image_new_from_file(input.path, "access", VIPS_ACCESS_SEQUENTIAL,
-                                         "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
-  } else {
-    if (jpeg)
-      vips_jpegload_source(input.source, &picture, "shrink", shrink, "access",
-                           VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_TRUNCATED,
-                           nullptr);
-    else
-      picture =
-          vips_image_new_from_source(input.source, "", "access", VIPS_ACCESS_SEQUENTIAL,
-                                     "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
+// The loader that reads each format, by the signature of its first bytes,
+// and the bytes it holds per pixel of a picture decoded whole: so many,
+// plus so many per byte of a decoded pixel's samples.
+struct format_reader {
+  file_format format;
+  const char *loader; // libvips's name for its loader from a source
+  bool in_module;     // the loader is in one of libvips's modules
+  decoding held;
+  double bytes_per_pixel;
+  double bytes_per_sample_byte;
+};
+
+constexpr format_reader readers[] = {
+    {file_format::jpeg, "jpegload_source", false, decoding::interlaced, 0, 2},
+    {file_format::png, "pngload_source", false, decoding::interlaced, 0, 1.1},
+    {file_format::tiff, "tiffload_source", false, decoding::strips, 0, 0},
+    {file_format::gif, "gifload_source", false, decoding::whole, 6, 0},
+    {file_format::webp, "webpload_source", false, decoding::webp, 5, 0},
+    {file_format::heif, "heifload_source", true, decoding::whole, 0, 2.5},
+    {file_format::avif, "heifload_source", true, decoding::whole, 0, 2.5},
+    {file_format::pbm, "ppmload_source", false, decoding::strips, 0, 0},
+    {file_format::pgm, "ppmload_source", false, decoding::strips, 0, 0},
+    {file_format::ppm, "ppmload_source", false, decoding::strips, 0, 0},
+};
+
+const format_reader *reader_for(file_format format) {
+  for (const format_reader &reader : readers)
+    if (reader.format == format)
+      return &reader;
+  return nullptr;
+}
+
+// The most that a picture decoded whole may take, so that a run stays well
+// under 400 MiB with libvips's own needs and the rendering's.
+constexpr double whole_budget = 320.0 * 1024 * 1024;
+
+// The most bytes standard input (or a pipe) may bring. A loader that needs
+// to seek, as TIFF's does, holds the whole input in memory.
+constexpr long long input_limit = 256LL * 1024 * 1024;
+
+// The first bytes of an input, enough for its signature and the header
+// fields read below.
+constexpr std::size_t header_size = 32;
+
+struct picture_input {
+  VipsSource *source = nullptr;
+  int fd = -1; // the descriptor that img2bitgraph opened, or -1
+  unsigned char header[header_size] = {};
+  std::size_t header_length = 0;
+  // A pipe or device: what the source has read, and whether it went past
+  // input_limit.
+  long long taken = 0;
+  bool too_long = false;
+};
+
+gint64 read_bounded(VipsSourceCustom *, void *buffer, gint64 length, void *user) {
+  auto *input = static_cast<picture_input *>(user);
+  int fd = input->fd >= 0 ? input->fd : 0;
+  long long left = input_limit - input->taken;
+  // At the limit, one byte more tells an input that ends there from one that
+  // goes on.
+  char extra;
+  void *into = left > 0 ? buffer : &extra;
+  std::size_t size =
+      left > 0 ? static_cast<std::size_t>(std::min<long long>(length, left)) : 1;
+  ssize_t got;
+  do
+    got = read(fd, into, size);
+  while (got < 0 && errno == EINTR);
+  if (got > 0 && left <= 0) {
+    input->too_long = true;
+    return -1;
   }
-  return picture;
+  if (got > 0)
+    input->taken += got;
+  return got;
 }
 
-// What the first bytes say the input is, for a message about an input that
-// no loader reads.
-std::string not_a_picture(const unsigned char *bytes, std::size_t size) {
-  if (size == 0)
-    return "empty, not a picture";
-  const char *name = file_format_name(recognize_signature(bytes, size));
-  if (name[0] != '\0')
-    return std::string("not a picture that libvips reads: ") + name;
-  return "not a picture (in no format that libvips reads)";
-}
-
-// Checks that path can be read as a file, and sniffs its first bytes.
-bool check_file(const char *path, unsigned char *bytes, std::size_t *size,
-                std::string *problem) {
-  std::FILE *file = std::fopen(path, "rb");
-  if (file == nullptr) {
-    *problem = errno == ENOENT ? "not found"
-                               : std::string("cannot be read: ") + std::strerror(errno);
-    return false;
+// Opens path (null: standard input) as a source, sniffing its first bytes.
+bool open_input(const char *path, picture_input *input, std::string *problem) {
+  int fd = 0;
+  if (path != nullptr) {
+    fd = open(path, O_RDONLY);
+    if (fd < 0) {
+      *problem = errno == ENOENT ? "not found"
+                                 : std::string("cannot be read: ") + std::strerror(errno);
+      return false;
+    }
+    input->fd = fd;
   }
   struct stat status;
-  if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
-    std::fclose(file);
+  if (fstat(fd, &status) != 0) {
+    *problem = std::string("cannot be read: ") + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(status.st_mode)) {
     *problem = "a folder, not a picture";
     return false;
   }
-  *size = std::fread(bytes, 1, signature_size, file);
-  std::fclose(file);
+  if (S_ISREG(status.st_mode)) {
+    input->source = vips_source_new_from_descriptor(fd);
+  } else {
+    // A pipe, a terminal or a device can be read only once, and may never
+    // end: read through a source that stops at input_limit.
+    VipsSourceCustom *custom = vips_source_custom_new();
+    g_signal_connect(custom, "read", G_CALLBACK(read_bounded), input);
+    input->source = VIPS_SOURCE(custom);
+  }
+  if (input->source == nullptr) {
+    *problem = "cannot be read: " + take_vips_error();
+    return false;
+  }
+  unsigned char *bytes = nullptr;
+  gint64 got = vips_source_sniff_at_most(input->source, &bytes, header_size);
+  if (got < 0) {
+    *problem = "cannot be read: " + take_vips_error();
+    return false;
+  }
+  input->header_length = static_cast<std::size_t>(got);
+  std::memcpy(input->header, bytes, input->header_length);
   return true;
 }
 
-// The loader's name for the input, or null when no loader of libvips takes
-// it, with problem set.
-const char *find_loader(const picture_input &input, std::string *problem) {
-  unsigned char bytes[signature_size];
-  std::size_t size = 0;
-  const char *loader = nullptr;
-  if (input.path != nullptr) {
-    if (!check_file(input.path, bytes, &size, problem))
-      return nullptr;
-    if (size > 0)
-      loader = vips_foreign_find_load(input.path);
-  } else {
-    unsigned char *data = nullptr;
-    gint64 got = vips_source_sniff_at_most(input.source, &data, signature_size);
-    if (got > 0) {
-      size = static_cast<std::size_t>(got);
-      std::memcpy(bytes, data, size);
-      loader = vips_foreign_find_load_source(input.source);
-    } else if (got < 0) {
-      *problem = "cannot be read: " + take_vips_error();
-      return nullptr;
-    }
-  }
-  if (loader == nullptr && size > 0 && !module_folder.empty()) {
-    vips_error_clear();
-    load_modules();
-    loader = input.path != nullptr ? vips_foreign_find_load(input.path)
-                                   : vips_foreign_find_load_source(input.source);
-  }
-  if (loader == nullptr) {
-    vips_error_clear();
-    *problem = not_a_picture(bytes, size);
-  }
-  return loader;
+void close_input(picture_input *input) {
+  if (input->source != nullptr)
+    g_object_unref(input->source);
+  if (input->fd >= 0)
+    close(input->fd);
 }
 
-bool read_from(const picture_input &input, const picture_options &options,
-               grey_picture *grey, std::string *problem) {
-  const char *loader = find_loader(input, problem);
-  if (loader == nullptr)
-    return false;
-  std::string format = loader_format(loader);
-  VipsImage *header = open_picture(input, loader, 1);
-  if (header == nullptr) {
-    std::string message = take_vips_error();
-    // A loader that libvips does not trust with input from anywhere (its
-    // ImageMagick one, say) is blocked (start_picture_reading).
-    if (message.find("is blocked") != std::string::npos)
-      *problem = "not a picture that libvips reads safely (" + message + ")";
-    else
-      *problem = damage(format, message);
-    return false;
+// The picture that reader's loader makes of input, its pixels decoded only
+// as they are asked for; a JPEG decoded at 1/shrink of its size, a WebP
+// scaled by scale. Null on failure, with libvips's error pending.
+VipsImage *load(const format_reader &reader, picture_input *input, int shrink,
+                double scale) {
+  VipsOperation *operation = vips_operation_new(reader.loader);
+  if (operation == nullptr)
+    return nullptr;
+  g_object_set(operation, "source", input->source, "access", VIPS_ACCESS_SEQUENTIAL,
+               "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
+  // A JPEG decoder only warns of data that stops or breaks off before the
+  // last row, and gives the rows it lacks flat grey.
+  if (reader.format == file_format::jpeg)
+    g_object_set(operation, "shrink", shrink, "fail_on", VIPS_FAIL_ON_WARNING, nullptr);
+  if (reader.format == file_format::webp)
+    g_object_set(operation, "scale", scale, nullptr);
+  VipsImage *picture = nullptr;
+  if (vips_cache_operation_buildp(&operation) == 0)
+    g_object_get(operation, "out", &picture, nullptr);
+  vips_object_unref_outputs(VIPS_OBJECT(operation));
+  g_object_unref(operation);
+  return picture;
+}
+
+// Whether a WebP's first bytes hold a plain lossy picture ("VP8 "), which is
+// decoded a few rows at a time inside, at the size it is scaled to; a
+// lossless or extended one ("VP8L", "VP8X") is held whole at its full size
+// as well.
+bool plain_lossy_webp(const picture_input &input) {
+  return input.header_length >= 16 && std::memcmp(input.header + 12, "VP8 ", 4) == 0;
+}
+
+// Whether the loader marked picture interlaced: an interlaced PNG, or a
+// progressive JPEG.
+bool interlaced(VipsImage *picture) {
+  int marked = 0;
+  return vips_image_get_typeof(picture, "interlaced") != 0 &&
+         vips_image_get_int(picture, "interlaced", &marked) == 0 && marked != 0;
+}
+
+// A PNG's width and height, from its header, before libvips reads it: a
+// side it would not take makes it fail with no reason.
+picture_size png_size(const picture_input &input) {
+  auto field = [&](std::size_t at) {
+    const unsigned char *p = input.header + at;
+    return static_cast<unsigned long>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+  };
+  if (input.header_length < 24)
+    return {0, 0};
+  return {static_cast<int>(std::min(field(16), 0x7FFFFFFFul)),
+          static_cast<int>(std::min(field(20), 0x7FFFFFFFul))};
+}
+
+// The bytes that decoding picture (full, at its full size) holds at once,
+// by how its loader holds it.
+double bytes_held(const format_reader &reader, const picture_input &input,
+                  VipsImage *picture, picture_size full) {
+  double full_pixels = static_cast<double>(full.width) * full.height;
+  double per_pixel = reader.bytes_per_pixel +
+                     reader.bytes_per_sample_byte * VIPS_IMAGE_SIZEOF_PEL(picture);
+  switch (reader.held) {
+  case decoding::strips:
+    return 0;
+  case decoding::interlaced:
+    return interlaced(picture) ? per_pixel * full_pixels : 0;
+  case decoding::whole:
+    return per_pixel * full_pixels;
+  case decoding::webp:
+    // libvips's frame, of four bands at most, at the size decoded
+    if (plain_lossy_webp(input))
+      return 4.0 * vips_image_get_width(picture) * vips_image_get_height(picture);
+    return per_pixel * full_pixels;
   }
-  picture_size size = upright_size(header);
-  long long pixels = static_cast<long long>(size.width) * size.height;
+  return 0;
+}
+
+// "a PNG image" and so on, for messages.
+std::string format_name(const format_reader &reader) {
+  return file_format_name(reader.format);
+}
+
+std::string pixels_text(picture_size size) {
+  return std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
+}
+
+// Refuses a picture whose pixels, or whose decoding, would be too many.
+bool check_size(const format_reader &reader, const picture_input &input,
+                VipsImage *picture, picture_size full, const picture_options &options,
+                std::string *problem) {
+  long long pixels = static_cast<long long>(full.width) * full.height;
   if (pixels > options.max_pixels) {
-    g_object_unref(header);
-    *problem = "too large: a " + format + " image of " + std::to_string(size.width) +
-               " x " + std::to_string(size.height) + " pixels, more than " +
-               std::to_string(options.max_pixels) + " (--max-pixels)";
+    *problem = "too large: " + format_name(reader) + " of " + pixels_text(full) +
+               ", more than " + std::to_string(options.max_pixels) + " (--max-pixels)";
     return false;
   }
-  picture_size fitted = fit_within(size, options.box, options.enlarge);
-  VipsImage *picture = header;
-  int shrink = is_jpeg_loader(loader) ? decoder_shrink(size, fitted) : 1;
-  if (shrink > 1) {
-    picture = open_picture(input, loader, shrink);
-    g_object_unref(header);
-    if (picture == nullptr) {
-      *problem = damage(format, take_vips_error());
+  if (options.max_pixels_given)
+    return true;
+  double held = bytes_held(reader, input, picture, full);
+  if (held <= whole_budget)
+    return true;
+  // The most pixels of this format and kind whose decoding fits.
+  long long limit = static_cast<long long>(pixels * (whole_budget / held));
+  const char *kind = reader.held != decoding::interlaced  ? ""
+                     : reader.format == file_format::jpeg ? ", progressive,"
+                                                          : ", interlaced,";
+  *problem = "too large to decode: " + format_name(reader) + " of " + pixels_text(full) +
+             kind + " is decoded whole, and img2bitgraph takes at most " +
+             std::to_string(limit) + " pixels of it (--max-pixels sets the limit)";
+  return false;
+}
+
+// Why a picture that was found to be of reader's format could not be read,
+// from libvips's message and warnings.
+std::string damage_message(const format_reader &reader, const std::string &message,
+                           const std::string &warnings) {
+  return describe_damage(format_name(reader), message, warnings);
+}
+
+// The whole factor by which a WebP may be scaled down as it is decoded and
+// still leave at least twice the fitted size.
+int webp_shrink(picture_size full, picture_size fitted) {
+  int across = full.width / (2 * fitted.width);
+  int down = full.height / (2 * fitted.height);
+  return std::max(1, std::min(across, down));
+}
+
+// Reads the picture from input, open at its first bytes.
+bool read_from(picture_input *input, const picture_options &options, grey_picture *grey,
+               std::string *problem) {
+  if (input->header_length == 0) {
+    *problem = "empty, not a picture";
+    return false;
+  }
+  file_format format = recognize_signature(input->header, input->header_length);
+  const format_reader *reader = reader_for(format);
+  if (reader == nullptr) {
+    *problem = not_a_picture(file_format_name(format));
+    return false;
+  }
+  if (reader->in_module)
+    load_modules();
+  if (reader->format == file_format::png) {
+    picture_size size = png_size(*input);
+    if (size.width > VIPS_MAX_COORD || size.height > VIPS_MAX_COORD) {
+      *problem = "too large: " + format_name(*reader) + " of " + pixels_text(size) +
+                 ", a side more than the " + std::to_string(VIPS_MAX_COORD) +
+                 " pixels that libvips reads";
       return false;
     }
   }
+  if (vips_type_find("VipsOperation", reader->loader) == 0) {
+    *problem = format_name(*reader) +
+               ", which this libvips does not read: its module for " +
+               "the format is not installed";
+    return false;
+  }
+  VipsImage *header = load(*reader, input, 1, 1.0);
+  if (header == nullptr) {
+    std::string message = take_vips_error();
+    *problem = input->too_long ? too_long_message(input_limit)
+                               : damage_message(*reader, message, take_warnings());
+    return false;
+  }
+  picture_size full = {vips_image_get_width(header), vips_image_get_height(header)};
+  bool turned = vips_image_get_orientation_swap(header);
+  picture_size upright = turned ? picture_size{full.height, full.width} : full;
+  picture_size fitted = fit_within(upright, options.box, options.enlarge);
+  picture_size fitted_stored =
+      turned ? picture_size{fitted.height, fitted.width} : fitted;
+  int shrink = 1;
+  if (reader->format == file_format::jpeg)
+    shrink = decoder_shrink(full, fitted_stored);
+  else if (reader->format == file_format::webp)
+    shrink = webp_shrink(full, fitted_stored);
+  VipsImage *picture = header;
+  if (shrink > 1) {
+    picture = load(*reader, input, shrink, 1.0 / shrink);
+    g_object_unref(header);
+    if (picture == nullptr) {
+      *problem = damage_message(*reader, take_vips_error(), take_warnings());
+      return false;
+    }
+  }
+  bool done = check_size(*reader, *input, picture, full, options, problem);
   std::string message;
-  bool done = render_grey(picture, fitted, options.black_background, grey, &message);
+  if (done) {
+    done = render_grey(picture, fitted, options.black_background, grey, &message);
+    std::string warned = take_warnings();
+    if (input->too_long)
+      *problem = too_long_message(input_limit);
+    else if (!done || says_damaged(warned))
+      *problem = damage_message(*reader, message, warned);
+    done = done && problem->empty() && !input->too_long;
+  }
   g_object_unref(picture);
-  if (!done)
-    *problem = damage(format, message);
   return done;
 }
 
@@ -286,34 +445,11 @@ bool read_from(const picture_input &input, const picture_options &options,
 bool read_picture(const char *path, const picture_options &options, grey_picture *grey,
                   std::string *problem) {
   take_warnings();
-  picture_input input = {path, nullptr};
-  // Standard input, and a file that is no regular file (a FIFO, or a shell's
-  // <(...)), can be read only once: through a source, which keeps what the
-  // loaders look at twice.
-  int fd = path == nullptr ? 0 : -1;
-  struct stat status;
-  if (path != nullptr && stat(path, &status) == 0 && !S_ISREG(status.st_mode) &&
-      !S_ISDIR(status.st_mode)) {
-    fd = open(path, O_RDONLY);
-    if (fd < 0) {
-      *problem = std::string("cannot be read: ") + std::strerror(errno);
-      return false;
-    }
-    input.path = nullptr;
-  }
-  if (fd >= 0) {
-    input.source = vips_source_new_from_descriptor(fd);
-    if (input.source == nullptr) {
-      *problem = "cannot be read: " + take_vips_error();
-      if (fd > 0)
-        close(fd);
-      return false;
-    }
-  }
-  bool done = read_from(input, options, grey, problem);
-  if (input.source != nullptr)
-    g_object_unref(input.source);
-  if (fd > 0)
-    close(fd);
+  vips_error_clear();
+  problem->clear();
+  picture_input input;
+  bool done =
+      open_input(path, &input, problem) && read_from(&input, options, grey, problem);
+  close_input(&input);
   return done;
 }

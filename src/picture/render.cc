@@ -197,7 +197,10 @@ bool render_grey(VipsImage *picture, picture_size fitted, bool black_background,
     g_object_unref(region);
     grey->width = fitted.width;
     grey->height = fitted.height;
-    turn_upright(resampled, stored.width, stored.height, tag, &grey->light);
+    if (tag >= 2 && tag <= 8)
+      turn_upright(resampled, stored.width, stored.height, tag, &grey->light);
+    else
+      grey->light.swap(resampled);
   }
   if (!done)
     *problem = take_vips_error();

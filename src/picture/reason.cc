@@ -1,0 +1,99 @@
+#include "picture/reason.h"
+
+#include <cctype>
+#include <cstring>
+
+const char read_formats[] = "JPEG, PNG, GIF, WebP, TIFF, HEIF, AVIF, PBM, PGM or PPM";
+
+std::string not_a_picture(const char *format_name) {
+  if (format_name[0] == '\0')
+    return std::string("not a picture (in none of the formats read: ") + read_formats +
+           ")";
+  if (std::strcmp(format_name, "a BitGraph stream") == 0)
+    return "a BitGraph stream already, not a picture (bitgraph2pbm reads it)";
+  return std::string(format_name) + ", a format img2bitgraph does not read (" +
+         read_formats + "): convert it to PNG first";
+}
+
+std::string too_long_message(long long limit) {
+  return "more than " + std::to_string(limit >> 20) +
+         " MiB through a pipe: give the picture as a file";
+}
+
+namespace {
+
+// What libvips's messages and warnings say, in their own words, and what it
+// means: the data ended early (cut short), or part of it is lost, put in a
+// user's words. The first phrase found decides, whatever the case of its
+// letters.
+struct phrase {
+  const char *said;
+  bool cut_short;
+  const char *words; // null: the message says it well enough
+};
+
+constexpr phrase phrases[] = {
+    // A JPEG decoder's warnings when its entropy-coded data breaks off before
+    // the last row, which it then fills with grey.
+    {"premature end of data segment", false, "its data stops before its last row"},
+    {"bad huffman code", false, "its data is corrupt"},
+    {"instead of rst", false, "its data is corrupt"},
+    {"truncated", true, nullptr},
+    // A TIFF's offsets past the end of its file, and its reads there.
+    {"bad seek", true, nullptr},
+    {"io error during reading", true, nullptr},
+    {"premature end", true, nullptr},
+    {"end of file", true, nullptr},
+    {"eof", true, nullptr},
+    {"ended early", true, nullptr},
+    {"unexpected end", true, nullptr},
+    {"not enough data", true, nullptr},
+    {"out of data", true, nullptr},
+};
+
+const phrase *first_phrase(std::string said) {
+  for (char &c : said)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const phrase &p : phrases)
+    if (said.find(p.said) != std::string::npos)
+      return &p;
+  return nullptr;
+}
+
+} // namespace
+
+bool says_cut_short(const std::string &said) {
+  const phrase *p = first_phrase(said);
+  return p != nullptr && p->cut_short;
+}
+
+bool says_damaged(const std::string &warnings) {
+  const phrase *p = first_phrase(warnings);
+  return p != nullptr && !p->cut_short;
+}
+
+std::string user_reason(const std::string &message) {
+  std::string reason = message.substr(0, message.find('\n'));
+  // Leading names, each one word followed by ": ".
+  for (;;) {
+    std::size_t colon = reason.find(": ");
+    if (colon == std::string::npos || colon == 0 || reason.find(' ') < colon)
+      break;
+    reason.erase(0, colon + 2);
+  }
+  while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back())))
+    reason.pop_back();
+  return reason;
+}
+
+std::string describe_damage(const std::string &format, const std::string &message,
+                            const std::string &warnings) {
+  std::string said = message + "\n" + warnings;
+  const phrase *p = first_phrase(said);
+  if (p != nullptr && p->cut_short)
+    return format + " cut short";
+  std::string what = "a damaged " + format.substr(format.find(' ') + 1);
+  std::string reason =
+      p != nullptr && p->words != nullptr ? p->words : user_reason(message);
+  return reason.empty() ? what : what + ": " + reason;
+}
