@@ -110,6 +110,28 @@ TEST(Bitgraph2pbm, MessagesOfTheProgram) {
       {{},
        "\33P:3;16;1s\n`@0\33\\\n",
        "bitgraph2pbm: byte 11: the word is out of the 16-bit range\n"},
+      // A word cut short: by the terminator or a line feed, at the byte that
+      // came in place of its last character; by the end of the input, as any
+      // stream that ends early. The long ones are cut after the words that a
+      // vector path decodes a block at a time.
+      {{},
+       "\33P:3;16;1s\nA\33\\\n",
+       "bitgraph2pbm: byte 12: a word ends without its last character\n"},
+      {{},
+       "\33P:3;32;1s\n0A\n0\33\\\n",
+       "bitgraph2pbm: byte 13: a word ends without its last character\n"},
+      {{},
+       "\33P:3;16;200s\n" + std::string(150, '0') + "A\33\\\n",
+       "bitgraph2pbm: byte 164: a word ends without its last character\n"},
+      {{"--plain"},
+       "\33P:3;16;200s\n" + std::string(150, '0') + "AB\n0",
+       "bitgraph2pbm: byte 165: a word ends without its last character\n"},
+      {{},
+       "\33P:3;16;1s\nA",
+       "bitgraph2pbm: byte 12: the input ended before the terminator\n"},
+      {{"--info"},
+       "\33P:3;16;200s\n" + std::string(150, '0') + "AB",
+       "bitgraph2pbm: byte 165: the input ended before the terminator\n"},
   };
   for (const auto &c : cases) {
     program_run run = run_program(decoder, c.args, c.stream);

@@ -478,6 +478,38 @@ TEST(Terminal, AnEndingSignalClosesTheStringAndPutsTheSettingsBack) {
   }
 }
 
+// Ctrl-C (or SIGTERM) while the terminal is full draws nothing more of the
+// picture: of what the line had queued, the terminal gets only what its side
+// of the line discipline already held when the signal came, then the
+// terminator. The rest of the queue, tens of kilobytes that would take
+// seconds to draw at a terminal's rate, is dropped. Nothing is read from the
+// terminal between the count and the end of the run, so nothing else moves.
+TEST(Terminal, AnEndingSignalDrawsNothingMoreOfTheQueuedPicture) {
+  if (program_command(encoder).size() > 1)
+    GTEST_SKIP() << "the emulator handles the signals";
+  const std::string &image = huge_image();
+  const std::string stream = run_program(encoder, {}, image).out;
+  for (int sig : {SIGINT, SIGTERM}) {
+    const std::string name = strsignal(sig);
+    terminal_child child = start_on_terminal({}, image);
+    ASSERT_TRUE(comes_true([&] { return !processes_output(child.slave); })) << name;
+    ASSERT_TRUE(blocked_writing(child)) << name;
+    int held = 0; // what the master side can read: taken by the terminal already
+    ASSERT_EQ(ioctl(child.master, FIONREAD, &held), 0) << name;
+    ASSERT_GT(held, 0) << name;
+    kill(child.pid, sig);
+    int status = wait_for(child, 0, false);
+    read_available(child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
+        << name << ": status " << status;
+    EXPECT_LE(child.screen.size(), static_cast<std::size_t>(held) + terminator.size())
+        << name << ": " << held << " bytes held when the signal came";
+    EXPECT_TRUE(cut_and_closed(child.screen, stream)) << name;
+    EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before)) << name;
+    finish(child);
+  }
+}
+
 // Ctrl-Z in the middle of the picture waits for the terminator: the process
 // stops with the whole stream written and the settings back, and the run,
 // continued, ends as usual. Where the system drops the stop (an orphaned
@@ -551,6 +583,101 @@ TEST(Terminal, EachStopBeforeThePicturePutsTheSettingsBack) {
   EXPECT_TRUE(child.screen == stream);
   EXPECT_EQ(describe(settings_of(child.slave)), describe(expected));
   finish(child);
+}
+
+// In an orphaned process group (a session of its own) the system drops a
+// stop: Ctrl-Z before the picture, while pbm2bitgraph waits for its input,
+// puts the settings back for a stop that does not come, and the run must go
+// on as if there had been none: never stopped, output processing off again
+// for the stream, which arrives byte for byte, and the settings put back at
+// the end. The signal comes before the image is written, so the handler runs
+// before the header is read: a pending signal is handled on the way back
+// from the read, before the program goes on with what it read.
+TEST(Terminal, AStopBeforeThePictureInAnOrphanedGroupIsDropped) {
+  if (program_command(encoder).size() > 1)
+    GTEST_SKIP() << "the emulator handles the signals";
+  std::mt19937 random(25);
+  const std::string image = raw_pbm(random_image(random, 300, 100)); // fits a pipe
+  const std::string stream = run_program(encoder, {}, image).out;
+  terminal_child child =
+      start_on_terminal({}, "", {.own_session = true, .input_from_pipe = true});
+  ASSERT_TRUE(comes_true([&] { return !processes_output(child.slave); }));
+  kill(child.pid, SIGTSTP);
+  ASSERT_EQ(write(child.input, image.data(), image.size()),
+            static_cast<ssize_t>(image.size()));
+  close(child.input);
+  child.input = -1;
+  int status = wait_for(child, WUNTRACED, true);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(child.screen.size(), stream.size());
+  EXPECT_TRUE(child.screen == stream);
+  EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before));
+  finish(child);
+}
+
+// The graphics string opens on the terminal as soon as its header is
+// written: while pbm2bitgraph waits for rows that come slowly from a pipe,
+// the terminal already has the lead-in and the whole header, and nothing
+// that is not the stream's start. Then, with the rows still missing: an
+// ending signal adds only the terminator; a stop waits for the rest of the
+// rows and the terminator; the rest of the rows give the whole stream.
+TEST(Terminal, TheHeaderIsSentWhenTheStringOpensOnASlowInput) {
+  if (program_command(encoder).size() > 1)
+    GTEST_SKIP() << "the emulator handles the signals";
+  const std::vector<std::string> args = {"7", "-2", "5"};
+  std::mt19937 random(26);
+  const std::string image = raw_pbm(random_image(random, 64, 40));
+  const std::string stream = run_program(encoder, args, image).out;
+  const std::string header = "\33:-2;5m\33P:7;64;40s\n";
+  ASSERT_EQ(stream.compare(0, header.size(), header), 0);
+  const std::size_t first_part = image.find('\n', 3) + 1 + 8 * 10; // 10 of the 40 rows
+  const struct {
+    const char *name;
+    int sig; // 0: the rest of the rows only
+  } cases[] = {{"rows", 0}, {"Ctrl-C", SIGINT}, {"Ctrl-Z", SIGTSTP}};
+  for (const auto &c : cases) {
+    terminal_child child = start_on_terminal(args, "", {.input_from_pipe = true});
+    ASSERT_EQ(write(child.input, image.data(), first_part),
+              static_cast<ssize_t>(first_part))
+        << c.name;
+    ASSERT_TRUE(comes_true([&] {
+      read_available(child);
+      return child.screen.size() >= header.size();
+    })) << c.name
+        << ": the terminal has " << testing::PrintToString(child.screen);
+    EXPECT_EQ(stream.compare(0, child.screen.size(), child.screen), 0) << c.name;
+    const std::string before_signal = child.screen;
+    if (c.sig != 0)
+      kill(child.pid, c.sig);
+    if (c.sig != SIGINT) {
+      ASSERT_EQ(write(child.input, image.data() + first_part, image.size() - first_part),
+                static_cast<ssize_t>(image.size() - first_part))
+          << c.name;
+      close(child.input);
+      child.input = -1;
+    }
+    if (c.sig == SIGTSTP) {
+      int status = wait_for(child, WUNTRACED, true);
+      ASSERT_TRUE(WIFSTOPPED(status)) << status;
+      read_available(child);
+      EXPECT_TRUE(child.screen == stream) << "stopped after " << child.screen.size()
+                                          << " of " << stream.size() << " bytes";
+      EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before));
+      kill(child.pid, SIGCONT);
+    }
+    int status = wait_for(child, 0, true);
+    if (c.sig == SIGINT) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+      EXPECT_TRUE(child.screen == before_signal + terminator)
+          << testing::PrintToString(child.screen);
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << c.name << ": " << status;
+      EXPECT_TRUE(child.screen == stream) << c.name;
+    }
+    EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before)) << c.name;
+    finish(child);
+  }
 }
 
 // SIGSTOP cannot be caught: the process stops with output processing off,

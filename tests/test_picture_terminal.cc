@@ -1,0 +1,261 @@
+// img2bitgraph with its output on a terminal (a pseudo-terminal made here)
+// and a stop between two pictures: each stream arrives byte for byte, a
+// picture that fails after the stop has its message read as text, and the
+// terminal's settings are those before, while stopped and at the end.
+#include "picture_files.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::string program = IMG2BITGRAPH_PATH;
+
+using clock_type = std::chrono::steady_clock;
+
+// img2bitgraph on a new pseudo-terminal, whose slave side stays open here so
+// that its settings outlive the child: standard output and error on the
+// terminal, standard input from a pipe that the test writes (input).
+struct picture_child {
+  int master = -1;
+  int slave = -1;
+  int input = -1;
+  pid_t pid = -1;
+  termios before = {}; // the settings as the child found them
+  std::string screen;  // what the master side has read so far
+};
+
+picture_child start_on_terminal(const std::vector<std::string> &args) {
+  picture_child child;
+  child.master = posix_openpt(O_RDWR | O_NOCTTY);
+  EXPECT_GE(child.master, 0);
+  EXPECT_EQ(grantpt(child.master), 0);
+  EXPECT_EQ(unlockpt(child.master), 0);
+  child.slave = open(ptsname(child.master), O_RDWR | O_NOCTTY);
+  EXPECT_GE(child.slave, 0);
+  fcntl(child.master, F_SETFL, O_NONBLOCK);
+  EXPECT_EQ(tcgetattr(child.slave, &child.before), 0);
+  int ends[2];
+  EXPECT_EQ(pipe(ends), 0);
+  child.input = ends[1];
+  std::vector<std::string> command = program_command(program, args);
+  child.pid = fork();
+  if (child.pid == 0) {
+    // A process group of its own with its parent in the session, as a shell
+    // starts a job: a stop stops it.
+    setpgid(0, 0);
+    dup2(ends[0], 0);
+    dup2(child.slave, 1);
+    dup2(child.slave, 2);
+    close(ends[0]);
+    close(ends[1]);
+    close(child.master);
+    close(child.slave);
+    alarm(30); // a child that never ends is ended
+    exec_command(command);
+  }
+  close(ends[0]);
+  return child;
+}
+
+void read_available(picture_child &child) {
+  char chunk[65536];
+  ssize_t n;
+  while ((n = read(child.master, chunk, sizeof chunk)) > 0)
+    child.screen.append(chunk, static_cast<std::size_t>(n));
+}
+
+// The child's status from waitpid with options, reading the terminal
+// meanwhile; -1 when it has not come within 20 seconds.
+int wait_for(picture_child &child, int options) {
+  auto deadline = clock_type::now() + std::chrono::seconds(20);
+  while (clock_type::now() < deadline) {
+    int status = 0;
+    read_available(child);
+    if (waitpid(child.pid, &status, options | WNOHANG) == child.pid) {
+      read_available(child);
+      return status;
+    }
+    pollfd master = {child.master, POLLIN, 0};
+    poll(&master, 1, 10);
+  }
+  return -1;
+}
+
+// Whether a condition comes true within 20 seconds.
+template <typename condition> bool comes_true(condition holds) {
+  auto deadline = clock_type::now() + std::chrono::seconds(20);
+  while (clock_type::now() < deadline) {
+    if (holds())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+void finish(picture_child &child) {
+  if (waitpid(child.pid, nullptr, WNOHANG) == 0) {
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, nullptr, 0);
+  }
+  close(child.master);
+  close(child.slave);
+  close(child.input);
+}
+
+termios settings_of(int fd) {
+  termios settings = {};
+  EXPECT_EQ(tcgetattr(fd, &settings), 0);
+  return settings;
+}
+
+// Every field of the settings, for comparing them and for showing them.
+std::string describe(const termios &t) {
+  std::string text = "iflag=" + std::to_string(t.c_iflag) +
+                     " oflag=" + std::to_string(t.c_oflag) +
+                     " cflag=" + std::to_string(t.c_cflag) +
+                     " lflag=" + std::to_string(t.c_lflag) + " cc=";
+  for (cc_t c : t.c_cc)
+    text += std::to_string(c) + ",";
+  return text + " ispeed=" + std::to_string(cfgetispeed(&t)) +
+         " ospeed=" + std::to_string(cfgetospeed(&t));
+}
+
+bool processes_output(int fd) {
+  return (settings_of(fd).c_oflag & OPOST) != 0;
+}
+
+// Whether the child has filled the terminal and stopped writing: what the
+// master side could read has not grown for a while.
+bool blocked_writing(picture_child &child) {
+  int last = -1;
+  int same = 0;
+  return comes_true([&] {
+    int pending = 0;
+    ioctl(child.master, FIONREAD, &pending);
+    same = pending > 0 && pending == last ? same + 1 : 0;
+    last = pending;
+    return same >= 20;
+  });
+}
+
+// A grey noise of width x height, whose dithered stream is many times what a
+// terminal's queue holds.
+std::string noise_png(int width, int height, std::uint32_t seed, const char *name) {
+  vips::VImage noise = make_picture(width, height, 1, [seed](int x, int y, int) {
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 2654435761u ^
+                      static_cast<std::uint32_t>(y) * 2246822519u ^ seed;
+    h ^= h >> 15;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    return (h & 0xFF) / 255.0;
+  });
+  return save_picture(noise, name);
+}
+
+// Where the stop comes: while the first stream is blocked on the full
+// terminal (it waits for the terminator, so it is taken between the two
+// pictures), or once the first stream is all there, while the program waits
+// for the second picture on its standard input.
+enum class stop_at { in_first_stream, waiting_for_second };
+
+// img2bitgraph FIRST - on a terminal, stopped and continued at the given
+// point, the second picture written to its standard input after the
+// continue: the terminal has first_stream when the program stops, with the
+// settings as before; once continued, output processing is off again; at the
+// end it has first_stream then rest, and the settings are as before.
+void stop_between_two_pictures(const std::string &first, const std::string &first_stream,
+                               const std::string &second, const std::string &rest,
+                               int exit_status) {
+  for (stop_at when : {stop_at::in_first_stream, stop_at::waiting_for_second}) {
+    const char *name = when == stop_at::in_first_stream
+                           ? "stop in the first stream"
+                           : "stop before the second picture";
+    picture_child child = start_on_terminal({first, "-"});
+    if (when == stop_at::in_first_stream) {
+      ASSERT_TRUE(blocked_writing(child)) << name;
+      ASSERT_LT(child.screen.size(), first_stream.size()) << name;
+    } else {
+      ASSERT_TRUE(comes_true([&] {
+        read_available(child);
+        return child.screen.size() >= first_stream.size();
+      })) << name;
+    }
+    kill(child.pid, SIGTSTP);
+    int status = wait_for(child, WUNTRACED);
+    ASSERT_TRUE(WIFSTOPPED(status)) << name << ": status " << status;
+    read_available(child);
+    EXPECT_TRUE(child.screen == first_stream)
+        << name << ": stopped after " << child.screen.size() << " of "
+        << first_stream.size() << " bytes";
+    EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before)) << name;
+    kill(child.pid, SIGCONT);
+    EXPECT_TRUE(comes_true([&] { return !processes_output(child.slave); })) << name;
+    ASSERT_EQ(write(child.input, second.data(), second.size()),
+              static_cast<ssize_t>(second.size()))
+        << name;
+    close(child.input);
+    child.input = -1;
+    status = wait_for(child, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == exit_status)
+        << name << ": status " << status;
+    EXPECT_EQ(child.screen.size(), first_stream.size() + rest.size()) << name;
+    EXPECT_TRUE(child.screen == first_stream + rest)
+        << name << ": the terminal's last bytes "
+        << testing::PrintToString(child.screen.substr(
+               child.screen.size() > 120 ? child.screen.size() - 120 : 0));
+    EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before)) << name;
+    finish(child);
+  }
+}
+
+// Two streams in one run, with a stop between them: each arrives byte for
+// byte, as a file gets it.
+TEST(PictureTerminal, TwoStreamsWithAStopBetweenThem) {
+  if (program_command(program).size() > 1)
+    GTEST_SKIP() << "the emulator handles the signals";
+  const std::string first = noise_png(600, 800, 1, "stop-first.png");
+  const std::string second = read_file(noise_png(500, 700, 2, "stop-second.png"));
+  const program_run alone = run_program(program, {first}, "");
+  const program_run piped = run_program(program, {"-"}, second);
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  ASSERT_GT(alone.out.size(), 65536u);
+  stop_between_two_pictures(first, alone.out, second, piped.out, 0);
+}
+
+// A stop, then a picture that fails: its message comes after the first
+// stream's terminator, with the terminal's usual settings (its line feed as
+// CR LF), and the settings are put back at the end.
+TEST(PictureTerminal, AStopThenAFailedPictureLeavesItsMessageReadable) {
+  if (program_command(program).size() > 1)
+    GTEST_SKIP() << "the emulator handles the signals";
+  const std::string first = noise_png(600, 800, 3, "fail-first.png");
+  const std::string whole = read_file(noise_png(300, 200, 4, "fail-second.png"));
+  const std::string broken = whole.substr(0, whole.size() / 2);
+  const program_run alone = run_program(program, {first}, "");
+  const program_run failed = run_program(program, {"-"}, broken);
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  ASSERT_EQ(failed.status, 1);
+  ASSERT_EQ(failed.out, "");
+  const std::string start = "img2bitgraph: standard input: ";
+  ASSERT_EQ(failed.err.compare(0, start.size(), start), 0) << failed.err;
+  ASSERT_EQ(failed.err.find('\n'), failed.err.size() - 1) << failed.err;
+  const std::string message = failed.err.substr(0, failed.err.size() - 1) + "\r\n";
+  stop_between_two_pictures(first, alone.out, broken, message, 1);
+}
+
+} // namespace
