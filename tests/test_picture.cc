@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -559,6 +560,19 @@ TEST(Picture, EachFailureIsOneLineAndWritesNothing) {
        {},
        "too large: a PNG image of 268435456 x 1 pixels, a side more than the 10000000 "
        "pixels that libvips reads\n"},
+      // libvips's loader would take a side of 0 for 1
+      {"a PPM of no pixels",
+       save_bytes("P6\n0 0\n255\n", "none.ppm"),
+       {},
+       "a damaged PPM image: its width is 0\n"},
+      {"a raw PGM with a comment before its pixels",
+       save_bytes("P5 2 1 255#\nab", "comment.pgm"),
+       {},
+       "a damaged PGM image: its largest sample value is not a number\n"},
+      {"a PBM cut in its header",
+       save_bytes("P1\n# a picture\n12", "header.pbm"),
+       {},
+       "a PBM image cut short\n"},
       {"a GIF bomb",
        save_bytes(gif_screen_of(16000, 16000), "bomb.gif"),
        {},
@@ -745,6 +759,23 @@ TEST(Picture, EndlessInputEndsWithOneLine) {
   EXPECT_EQ(far.err,
             "img2bitgraph: standard input: more than 256 MiB through a pipe: give "
             "the picture as a file\n");
+}
+
+// The picture fuzzer's seeds, a small file of each format and kind read
+// (after the fuzzer's three bytes of options), each converted by the
+// program with nothing on standard error.
+TEST(Picture, EveryKindOfFileInTheFuzzSeedsIsRead) {
+  int seeds = 0;
+  for (const auto &entry :
+       std::filesystem::directory_iterator(FUZZ_DIR "/corpus/fuzz_picture")) {
+    std::string file = read_file(entry.path()).substr(3);
+    program_run run = picture({save_bytes(file, entry.path().filename())});
+    EXPECT_EQ(run.status, 0) << entry.path() << ": " << run.err;
+    EXPECT_EQ(run.err, "") << entry.path();
+    EXPECT_EQ(run.out.substr(0, 3), "\33P:") << entry.path();
+    ++seeds;
+  }
+  EXPECT_GT(seeds, 0);
 }
 
 // PBM, PGM and PPM, raw and plain, give the picture as a PNG of it does.

@@ -1,6 +1,7 @@
 #include "picture/read.h"
 
 #include "format/signature.h"
+#include "picture/pnm_header.h"
 #include "picture/reason.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <gmodule.h>
 #include <mutex>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,9 +154,9 @@ constexpr double whole_budget = 320.0 * 1024 * 1024;
 // to seek, as TIFF's does, holds the whole input in memory.
 constexpr long long input_limit = 256LL * 1024 * 1024;
 
-// The first bytes of an input, enough for its signature and the header
-// fields read below.
-constexpr std::size_t header_size = 32;
+// The first bytes of an input, enough for its signature, the header fields
+// read below and the header of a PNM image with a few comments.
+constexpr std::size_t header_size = 1024;
 
 struct picture_input {
   VipsSource *source = nullptr;
@@ -190,7 +192,7 @@ gint64 read_bounded(VipsSourceCustom *, void *buffer, gint64 length, void *user)
   return got;
 }
 
-// Opens path (null: standard input) as a source, sniffing its first bytes.
+// Opens path (null: standard input) as a source.
 bool open_input(const char *path, picture_input *input, std::string *problem) {
   int fd = 0;
   if (path != nullptr) {
@@ -220,6 +222,11 @@ bool open_input(const char *path, picture_input *input, std::string *problem) {
     g_signal_connect(custom, "read", G_CALLBACK(read_bounded), input);
     input->source = VIPS_SOURCE(custom);
   }
+  return true;
+}
+
+// Keeps the first bytes of input's source.
+bool sniff_header(picture_input *input, std::string *problem) {
   if (input->source == nullptr) {
     *problem = "cannot be read: " + take_vips_error();
     return false;
@@ -383,6 +390,16 @@ bool read_from(picture_input *input, const picture_options &options, grey_pictur
   }
   if (reader->in_module)
     load_modules();
+  if (reader->loader == std::string_view("ppmload_source")) {
+    std::string fault = pnm_header_fault(input->header, input->header_length,
+                                         input->header_length < header_size);
+    if (!fault.empty()) {
+      *problem = fault == "cut short"
+                     ? format_name(*reader) + " cut short"
+                     : "a damaged " + format_name(*reader).substr(2) + ": " + fault;
+      return false;
+    }
+  }
   if (reader->format == file_format::png) {
     picture_size size = png_size(*input);
     if (size.width > VIPS_MAX_COORD || size.height > VIPS_MAX_COORD) {
@@ -448,8 +465,21 @@ bool read_picture(const char *path, const picture_options &options, grey_picture
   vips_error_clear();
   problem->clear();
   picture_input input;
-  bool done =
-      open_input(path, &input, problem) && read_from(&input, options, grey, problem);
+  bool done = open_input(path, &input, problem) && sniff_header(&input, problem) &&
+              read_from(&input, options, grey, problem);
+  close_input(&input);
+  return done;
+}
+
+bool read_picture_bytes(const void *bytes, std::size_t size,
+                        const picture_options &options, grey_picture *grey,
+                        std::string *problem) {
+  take_warnings();
+  vips_error_clear();
+  problem->clear();
+  picture_input input;
+  input.source = vips_source_new_from_memory(bytes, size);
+  bool done = sniff_header(&input, problem) && read_from(&input, options, grey, problem);
   close_input(&input);
   return done;
 }

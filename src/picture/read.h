@@ -26,4 +26,9 @@ void end_picture_reading();
 bool read_picture(const char *path, const picture_options &options, grey_picture *grey,
                   std::string *problem);
 
+// Reads the picture in bytes[0, size) as read_picture reads a file.
+bool read_picture_bytes(const void *bytes, std::size_t size,
+                        const picture_options &options, grey_picture *grey,
+                        std::string *problem);
+
 #endif

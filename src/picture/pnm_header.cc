@@ -1,0 +1,48 @@
+#include "picture/pnm_header.h"
+
+#include <vips/vips.h>
+
+namespace {
+
+bool is_space(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+} // namespace
+
+std::string pnm_header_fault(const unsigned char *bytes, std::size_t size, bool whole) {
+  // Width and height; then, but for PBM (P1, P4), the largest sample value.
+  const bool bitmap = size >= 2 && (bytes[1] == '1' || bytes[1] == '4');
+  // In a raw image (P4 to P6), one white-space byte ends the header: a
+  // comment there would be taken for pixels.
+  const bool raw = size >= 2 && bytes[1] >= '4';
+  const char *names[] = {"width", "height", "largest sample value"};
+  const long long highest[] = {VIPS_MAX_COORD, VIPS_MAX_COORD, 65535};
+  const int fields = bitmap ? 2 : 3;
+  std::size_t at = 2;
+  for (int field = 0; field < fields; ++field) {
+    // White space and comments, each to the end of its line.
+    while (at < size && (is_space(bytes[at]) || bytes[at] == '#')) {
+      if (bytes[at] == '#')
+        while (at < size && bytes[at] != '\n')
+          ++at;
+      else
+        ++at;
+    }
+    long long value = 0;
+    std::size_t start = at;
+    while (at < size && bytes[at] >= '0' && bytes[at] <= '9' && value <= highest[field])
+      value = value * 10 + (bytes[at++] - '0');
+    if (at == size)
+      return whole ? "cut short"
+                   : "a header longer than " + std::to_string(size) + " bytes";
+    std::string name = names[field];
+    bool last = field == fields - 1;
+    if (at == start || !(is_space(bytes[at]) || (bytes[at] == '#' && !(raw && last))))
+      return "its " + name + " is not a number";
+    if (value < 1 || value > highest[field])
+      return "its " + name + " is " +
+             (value < 1 ? "0" : "more than " + std::to_string(highest[field]));
+  }
+  return "";
+}
