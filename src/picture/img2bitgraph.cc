@@ -1,7 +1,7 @@
-// img2bitgraph: picture files (JPEG, PNG, GIF, WebP, TIFF and whatever else
-// libvips reads) to the BitGraph graphics stream, one after the other: each
-// turned upright, fitted to the screen, made grey and dithered, then written
-// as pbm2bitgraph writes that bitmap.
+// img2bitgraph: picture files (JPEG, PNG, GIF, WebP, TIFF, HEIF, AVIF, PBM,
+// PGM, PPM, read through libvips) to the BitGraph graphics stream, one after the other:
+// each turned upright, fitted to the screen, made grey and dithered, then written as
+// pbm2bitgraph writes that bitmap.
 #include "picture/dither.h"
 #include "picture/failure.h"
 #include "picture/options.h"
@@ -22,9 +22,9 @@ extern const char program_name[] = "img2bitgraph";
 extern const char usage_text[] =
     "Usage: img2bitgraph [OPTION]... [FILE]... > pictures.bg\n"
     "\n"
-    "Converts each picture (JPEG, PNG, GIF, WebP, TIFF and the other formats\n"
-    "libvips reads) into the escape sequences that draw it on a BitGraph\n"
-    "terminal, one stream per file, in order. With no FILE, or -, reads\n"
+    "Converts each picture (JPEG, PNG, GIF, WebP, TIFF, HEIF, AVIF, PBM, PGM or\n"
+    "PPM, read through libvips) into the escape sequences that draw it on a\n"
+    "BitGraph terminal, one stream per file, in order. With no FILE, or -, reads\n"
     "standard input. Each picture is turned upright by its orientation tag,\n"
     "put on white where it is transparent, fitted within the screen, made grey\n"
     "and dithered to black and white.\n"
