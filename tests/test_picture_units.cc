@@ -1,9 +1,12 @@
 // img2bitgraph's arithmetic called directly, on small hand-made inputs whose
 // results are worked out by hand: the dithering's weights, order, levels and
 // clamping, the fitted size and the decoder's shrink, and the resampler's
-// short last box and leftover taps.
+// short last box and leftover taps; what libvips's messages mean and the
+// check of a PNM header.
 #include "picture/dither.h"
 #include "picture/fit.h"
+#include "picture/pnm_header.h"
+#include "picture/reason.h"
 #include "picture/resample.h"
 
 #include <gtest/gtest.h>
@@ -365,6 +368,66 @@ TEST(Resample, TapsLeftOverAfterTheFoursCount) {
     EXPECT_GT(left[0], 0.1f) << width << " pixels";
     EXPECT_NEAR(right[1], left[0], 1e-6) << width << " pixels";
     EXPECT_NEAR(right[0], left[1], 1e-6) << width << " pixels";
+  }
+}
+
+// What libvips says of a picture, as the message names it: cut short or
+// damaged, with the reason in a user's words and no name of libvips's parts.
+TEST(Reason, LibvipsMessagesInAUsersWords) {
+  const struct {
+    const char *format;
+    const char *message;
+    const char *warnings;
+    const char *said;
+  } cases[] = {
+      {"a JPEG image", "VipsJpeg: Premature end of input file", "",
+       "a JPEG image cut short"},
+      {"a JPEG image", "VipsJpeg: Corrupt JPEG data: premature end of data segment", "",
+       "a damaged JPEG image: its data stops before its last row"},
+      {"a JPEG image", "VipsJpeg: Corrupt JPEG data: bad Huffman code", "",
+       "a damaged JPEG image: its data is corrupt"},
+      {"a GIF image", "gifload_source: Unexpected end of GIF source data", "",
+       "a GIF image cut short"},
+      {"a TIFF image", "tiff2vips: bad seek to 48000008", "", "a TIFF image cut short"},
+      {"a TIFF image", "source input: Cannot read TIFF header", "",
+       "a damaged TIFF image: Cannot read TIFF header"},
+      {"a PNG image", "vipspng: libpng read error", "", "a damaged PNG image"},
+      {"a PNG image", "", "not enough data\n", "a PNG image cut short"},
+      {"an AVIF image", "heifload: Invalid input: No 'meta' box (2.104)", "",
+       "a damaged AVIF image: Invalid input: No 'meta' box (2.104)"},
+      {"a WebP image", "webp2vips: unable to parse image\nmore", "",
+       "a damaged WebP image: unable to parse image"},
+      {"a PNG image", "", "", "a damaged PNG image"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(describe_damage(c.format, c.message, c.warnings), c.said) << c.message;
+}
+
+// A PNM header that libvips's loader would misread is refused first.
+TEST(PnmHeader, FieldsAreCheckedBeforeLibvipsReadsThem) {
+  const struct {
+    std::string bytes;
+    bool whole;
+    const char *fault;
+  } cases[] = {
+      {"P6\n3 2\n255\nabcdefghijklmnopqr", true, ""},
+      {"P1 # a comment\n# another\n2 2\n0 1 1 0\n", true, ""},
+      {"P4\n8 1\n\x55", true, ""},
+      {"P5 2 1 65535 abcd", true, ""},
+      {"P6\n0 2\n255\n", true, "its width is 0"},
+      {"P5\n2 0\n255\n", true, "its height is 0"},
+      {"P2\n2 2\n0\n", true, "its largest sample value is 0"},
+      {"P2\n2 2\n65536\n", true, "its largest sample value is more than 65535"},
+      {"P3\n10000001 1\n255\n", true, "its width is more than 10000000"},
+      {"P6\n-1 2\n255\n", true, "its width is not a number"},
+      {"P6\n10 10#c\n255\n", true, "its height is not a number"},
+      {"P6#c\n10 10\n255\n", true, "no white space after its P6"},
+      {"P6\n10 10\n255", true, "cut short"},
+      {"P6\n# " + std::string(40, 'c'), false, "a header longer than 45 bytes"},
+  };
+  for (const auto &c : cases) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(c.bytes.data());
+    EXPECT_EQ(pnm_header_fault(bytes, c.bytes.size(), c.whole), c.fault) << c.bytes;
   }
 }
 

@@ -13,12 +13,11 @@ bool is_space(unsigned char c) {
 std::string pnm_header_fault(const unsigned char *bytes, std::size_t size, bool whole) {
   // Width and height; then, but for PBM (P1, P4), the largest sample value.
   const bool bitmap = size >= 2 && (bytes[1] == '1' || bytes[1] == '4');
-  // In a raw image (P4 to P6), one white-space byte ends the header: a
-  // comment there would be taken for pixels.
-  const bool raw = size >= 2 && bytes[1] >= '4';
   const char *names[] = {"width", "height", "largest sample value"};
   const long long highest[] = {VIPS_MAX_COORD, VIPS_MAX_COORD, 65535};
   const int fields = bitmap ? 2 : 3;
+  if (size > 2 && !is_space(bytes[2]))
+    return "no white space after its P" + std::string(1, static_cast<char>(bytes[1]));
   std::size_t at = 2;
   for (int field = 0; field < fields; ++field) {
     // White space and comments, each to the end of its line.
@@ -37,8 +36,9 @@ std::string pnm_header_fault(const unsigned char *bytes, std::size_t size, bool 
       return whole ? "cut short"
                    : "a header longer than " + std::to_string(size) + " bytes";
     std::string name = names[field];
-    bool last = field == fields - 1;
-    if (at == start || !(is_space(bytes[at]) || (bytes[at] == '#' && !(raw && last))))
+    // White space ends each number: libvips's loader does not read a
+    // comment that follows one at once as the same header.
+    if (at == start || !is_space(bytes[at]))
       return "its " + name + " is not a number";
     if (value < 1 || value > highest[field])
       return "its " + name + " is " +

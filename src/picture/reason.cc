@@ -49,6 +49,8 @@ constexpr phrase phrases[] = {
     {"unexpected end", true, nullptr},
     {"not enough data", true, nullptr},
     {"out of data", true, nullptr},
+    // A PNG decoder's failure that names the decoder and nothing more.
+    {"libpng read error", false, ""},
 };
 
 const phrase *first_phrase(std::string said) {
@@ -74,10 +76,12 @@ bool says_damaged(const std::string &warnings) {
 
 std::string user_reason(const std::string &message) {
   std::string reason = message.substr(0, message.find('\n'));
-  // Leading names, each one word followed by ": ".
+  // Leading names, each one word followed by ": ", or libvips's name for
+  // where a picture comes from.
   for (;;) {
     std::size_t colon = reason.find(": ");
-    if (colon == std::string::npos || colon == 0 || reason.find(' ') < colon)
+    if (colon == std::string::npos || colon == 0 ||
+        (reason.find(' ') < colon && reason.compare(0, colon, "source input") != 0))
       break;
     reason.erase(0, colon + 2);
   }
