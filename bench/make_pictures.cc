@@ -1,15 +1,32 @@
-// Makes the pictures that bench/picture_bench.sh times img2bitgraph on,
-// with libvips, so that none is committed:
+// Makes the pictures that bench/picture_bench.sh times img2bitgraph on, and
+// those that bench/picture_memory.sh measures its memory on, with libvips, so
+// that none is committed:
 //
 //   make_pictures photo WIDTH HEIGHT OUT.jpg   a photo-like JPEG (quality 90)
 //   make_pictures plain WIDTH HEIGHT OUT.png   the same without its fine grain,
 //                                              as a PNG
+//   make_pictures limit KIND WIDTH HEIGHT OUT  a gentle colour ramp (flat for
+//                                              avif and webp) in the format
+//                                              and kind that KIND names:
+//     jpeg             baseline JPEG, quality 90, no chroma subsampling
+//     jpeg-progressive the same, progressive
+//     png              PNG, 8-bit RGB
+//     png-interlaced   the same, interlaced (Adam7)
+//     tiff             TIFF in strips, deflate
+//     ppm              raw PPM
+//     gif              GIF
+//     webp             lossy WebP of the simple layout (a "VP8 " chunk alone),
+//                      by libwebp
+//     webp-lossless    lossless WebP
+//     avif             AVIF, 8-bit, at the encoder's fastest
 //
 // The photo is noise at four scales, each band its own: broad shapes and
 // shading, middle detail, and a fine grain like a camera sensor's, so that
 // the JPEG decoder has about as much to do as for a real photo of that size.
 #include <vips/vips.h>
+#include <webp/encode.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,17 +71,123 @@ VipsImage *photo(VipsObject *context, int width, int height, bool grain) {
   return t[1];
 }
 
+// A ramp of red across and of green down, on a middle blue: 8-bit sRGB, its
+// colours changing every few dozen pixels. Flat instead: one colour.
+VipsImage *ramp(VipsObject *context, int width, int height, bool flat) {
+  VipsImage **t = reinterpret_cast<VipsImage **>(vips_object_local_array(context, 4));
+  double across = flat ? 0 : 200.0 / width;
+  double down = flat ? 0 : 200.0 / height;
+  double scale[] = {across, down};
+  double offset[] = {30, 40};
+  if (vips_xyz(&t[0], width, height, nullptr) != 0 ||
+      vips_linear(t[0], &t[1], scale, offset, 2, "uchar", TRUE, nullptr) != 0 ||
+      vips_bandjoin_const1(t[1], &t[2], 140, nullptr) != 0 ||
+      vips_copy(t[2], &t[3], "interpretation", VIPS_INTERPRETATION_sRGB, nullptr) != 0)
+    die();
+  return t[3];
+}
+
+// Writes picture to path as a lossy WebP by libwebp itself: its simple layout
+// ("VP8 " alone, where libvips writes it inside a "VP8X" chunk), one segment
+// and the modes coarsened as needed, so that a picture of WebP's largest
+// size fits the 512 KiB that a VP8 frame gives them.
+int save_plain_webp(VipsImage *picture, const char *path) {
+  std::size_t size = 0;
+  void *pixels = vips_image_write_to_memory(picture, &size);
+  if (pixels == nullptr)
+    return -1;
+  WebPConfig config;
+  WebPPicture frame;
+  WebPMemoryWriter writer;
+  WebPConfigInit(&config);
+  WebPPictureInit(&frame);
+  WebPMemoryWriterInit(&writer);
+  config.quality = 75;
+  config.method = 0;
+  config.segments = 1;
+  config.sns_strength = 0;
+  config.partition_limit = 100;
+  frame.width = vips_image_get_width(picture);
+  frame.height = vips_image_get_height(picture);
+  frame.writer = WebPMemoryWrite;
+  frame.custom_ptr = &writer;
+  int failed = -1;
+  if (WebPPictureImportRGB(&frame, static_cast<const std::uint8_t *>(pixels),
+                           3 * frame.width) &&
+      WebPEncode(&config, &frame)) {
+    if (FILE *out = std::fopen(path, "wb")) {
+      bool written = std::fwrite(writer.mem, 1, writer.size, out) == writer.size;
+      failed = std::fclose(out) == 0 && written ? 0 : -1;
+    }
+    if (failed != 0)
+      vips_error("make_pictures", "cannot write %s\n", path);
+  } else {
+    vips_error("make_pictures", "libwebp's error %d\n", frame.error_code);
+  }
+  WebPMemoryWriterClear(&writer);
+  WebPPictureFree(&frame);
+  g_free(pixels);
+  return failed;
+}
+
+// Saves picture to path in the format and kind that kind names; false for an
+// unknown kind.
+bool save_kind(VipsImage *picture, const char *kind, const char *path) {
+  auto is = [&](const char *name) { return std::strcmp(kind, name) == 0; };
+  int failed = 0;
+  if (is("jpeg") || is("jpeg-progressive"))
+    failed = vips_jpegsave(picture, path, "Q", 90, "interlace", is("jpeg-progressive"),
+                           "subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF, "strip", TRUE,
+                           nullptr);
+  else if (is("png") || is("png-interlaced"))
+    failed = vips_pngsave(picture, path, "compression", 1, "interlace",
+                          is("png-interlaced"), "strip", TRUE, nullptr);
+  else if (is("tiff"))
+    failed = vips_tiffsave(picture, path, "compression",
+                           VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE, "strip", TRUE, nullptr);
+  else if (is("ppm"))
+    failed = vips_ppmsave(picture, path, "strip", TRUE, nullptr);
+  else if (is("gif"))
+    failed = vips_gifsave(picture, path, "effort", 1, "strip", TRUE, nullptr);
+  else if (is("webp"))
+    failed = save_plain_webp(picture, path);
+  else if (is("webp-lossless"))
+    failed = vips_webpsave(picture, path, "lossless", TRUE, "effort", 0, "strip", TRUE,
+                           nullptr);
+  else if (is("avif"))
+    failed =
+        vips_heifsave(picture, path, "compression", VIPS_FOREIGN_HEIF_COMPRESSION_AV1,
+                      "effort", 0, "bitdepth", 8, "strip", TRUE, nullptr);
+  else
+    return false;
+  if (failed != 0)
+    die();
+  return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   if (VIPS_INIT(argv[0]) != 0)
     die();
+  VipsObject *context = VIPS_OBJECT(vips_image_new());
+  if (argc == 6 && std::strcmp(argv[1], "limit") == 0) {
+    bool flat = std::strcmp(argv[2], "avif") == 0 || std::strcmp(argv[2], "webp") == 0;
+    VipsImage *picture = ramp(context, std::atoi(argv[3]), std::atoi(argv[4]), flat);
+    if (!save_kind(picture, argv[2], argv[5])) {
+      std::fprintf(stderr, "make_pictures: unknown kind %s\n", argv[2]);
+      return 2;
+    }
+    g_object_unref(context);
+    vips_shutdown();
+    return 0;
+  }
   if (argc != 5 ||
       (std::strcmp(argv[1], "photo") != 0 && std::strcmp(argv[1], "plain") != 0)) {
-    std::fprintf(stderr, "usage: make_pictures photo|plain WIDTH HEIGHT OUT\n");
+    std::fprintf(stderr, "usage: make_pictures photo|plain WIDTH HEIGHT OUT\n"
+                         "       make_pictures limit KIND WIDTH HEIGHT OUT\n");
     return 2;
   }
-  VipsObject *context = VIPS_OBJECT(vips_image_new());
   bool grain = std::strcmp(argv[1], "photo") == 0;
   VipsImage *picture = photo(context, std::atoi(argv[2]), std::atoi(argv[3]), grain);
   if (grain ? vips_jpegsave(picture, argv[4], "Q", 90, nullptr) != 0
