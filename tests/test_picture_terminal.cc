@@ -4,19 +4,16 @@
 // terminal's settings are those before, while stopped and at the end.
 #include "picture_files.h"
 #include "run_program.h"
+#include "terminal_support.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <fcntl.h>
-#include <poll.h>
 #include <string>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -24,7 +21,8 @@ namespace {
 
 const std::string program = IMG2BITGRAPH_PATH;
 
-using clock_type = std::chrono::steady_clock;
+// How long each wait here lasts at most.
+const std::chrono::seconds patience(20);
 
 // img2bitgraph on a new pseudo-terminal, whose slave side stays open here so
 // that its settings outlive the child: standard output and error on the
@@ -40,14 +38,8 @@ struct picture_child {
 
 picture_child start_on_terminal(const std::vector<std::string> &args) {
   picture_child child;
-  child.master = posix_openpt(O_RDWR | O_NOCTTY);
-  EXPECT_GE(child.master, 0);
-  EXPECT_EQ(grantpt(child.master), 0);
-  EXPECT_EQ(unlockpt(child.master), 0);
-  child.slave = open(ptsname(child.master), O_RDWR | O_NOCTTY);
-  EXPECT_GE(child.slave, 0);
-  fcntl(child.master, F_SETFL, O_NONBLOCK);
-  EXPECT_EQ(tcgetattr(child.slave, &child.before), 0);
+  open_terminal(&child.master, &child.slave);
+  child.before = settings_of(child.slave);
   int ends[2];
   EXPECT_EQ(pipe(ends), 0);
   child.input = ends[1];
@@ -71,85 +63,14 @@ picture_child start_on_terminal(const std::vector<std::string> &args) {
   return child;
 }
 
-void read_available(picture_child &child) {
-  char chunk[65536];
-  ssize_t n;
-  while ((n = read(child.master, chunk, sizeof chunk)) > 0)
-    child.screen.append(chunk, static_cast<std::size_t>(n));
-}
-
 // The child's status from waitpid with options, reading the terminal
-// meanwhile; -1 when it has not come within 20 seconds.
+// meanwhile; -1 when it has not come within patience.
 int wait_for(picture_child &child, int options) {
-  auto deadline = clock_type::now() + std::chrono::seconds(20);
-  while (clock_type::now() < deadline) {
-    int status = 0;
-    read_available(child);
-    if (waitpid(child.pid, &status, options | WNOHANG) == child.pid) {
-      read_available(child);
-      return status;
-    }
-    pollfd master = {child.master, POLLIN, 0};
-    poll(&master, 1, 10);
-  }
-  return -1;
-}
-
-// Whether a condition comes true within 20 seconds.
-template <typename condition> bool comes_true(condition holds) {
-  auto deadline = clock_type::now() + std::chrono::seconds(20);
-  while (clock_type::now() < deadline) {
-    if (holds())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  return wait_for_child(child.pid, child.master, child.screen, options, true, patience);
 }
 
 void finish(picture_child &child) {
-  if (waitpid(child.pid, nullptr, WNOHANG) == 0) {
-    kill(child.pid, SIGKILL);
-    waitpid(child.pid, nullptr, 0);
-  }
-  close(child.master);
-  close(child.slave);
-  close(child.input);
-}
-
-termios settings_of(int fd) {
-  termios settings = {};
-  EXPECT_EQ(tcgetattr(fd, &settings), 0);
-  return settings;
-}
-
-// Every field of the settings, for comparing them and for showing them.
-std::string describe(const termios &t) {
-  std::string text = "iflag=" + std::to_string(t.c_iflag) +
-                     " oflag=" + std::to_string(t.c_oflag) +
-                     " cflag=" + std::to_string(t.c_cflag) +
-                     " lflag=" + std::to_string(t.c_lflag) + " cc=";
-  for (cc_t c : t.c_cc)
-    text += std::to_string(c) + ",";
-  return text + " ispeed=" + std::to_string(cfgetispeed(&t)) +
-         " ospeed=" + std::to_string(cfgetospeed(&t));
-}
-
-bool processes_output(int fd) {
-  return (settings_of(fd).c_oflag & OPOST) != 0;
-}
-
-// Whether the child has filled the terminal and stopped writing: what the
-// master side could read has not grown for a while.
-bool blocked_writing(picture_child &child) {
-  int last = -1;
-  int same = 0;
-  return comes_true([&] {
-    int pending = 0;
-    ioctl(child.master, FIONREAD, &pending);
-    same = pending > 0 && pending == last ? same + 1 : 0;
-    last = pending;
-    return same >= 20;
-  });
+  finish_child(child.pid, child.master, child.slave, child.input);
 }
 
 // A grey noise of width x height, whose dithered stream is many times what a
@@ -186,24 +107,28 @@ void stop_between_two_pictures(const std::string &first, const std::string &firs
                            : "stop before the second picture";
     picture_child child = start_on_terminal({first, "-"});
     if (when == stop_at::in_first_stream) {
-      ASSERT_TRUE(blocked_writing(child)) << name;
+      ASSERT_TRUE(blocked_writing(child.master, patience)) << name;
       ASSERT_LT(child.screen.size(), first_stream.size()) << name;
     } else {
-      ASSERT_TRUE(comes_true([&] {
-        read_available(child);
-        return child.screen.size() >= first_stream.size();
-      })) << name;
+      ASSERT_TRUE(comes_true(
+          [&] {
+            read_available(child.master, child.screen);
+            return child.screen.size() >= first_stream.size();
+          },
+          patience))
+          << name;
     }
     kill(child.pid, SIGTSTP);
     int status = wait_for(child, WUNTRACED);
     ASSERT_TRUE(WIFSTOPPED(status)) << name << ": status " << status;
-    read_available(child);
+    read_available(child.master, child.screen);
     EXPECT_TRUE(child.screen == first_stream)
         << name << ": stopped after " << child.screen.size() << " of "
         << first_stream.size() << " bytes";
     EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before)) << name;
     kill(child.pid, SIGCONT);
-    EXPECT_TRUE(comes_true([&] { return !processes_output(child.slave); })) << name;
+    EXPECT_TRUE(comes_true([&] { return !processes_output(child.slave); }, patience))
+        << name;
     ASSERT_EQ(write(child.input, second.data(), second.size()),
               static_cast<ssize_t>(second.size()))
         << name;

@@ -6,24 +6,22 @@
 // there: they end at once and say how to give it.
 #include "reference.h"
 #include "run_program.h"
+#include "terminal_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <random>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -43,36 +41,6 @@ int input_file(const std::string &input) {
   lseek(fd, 0, SEEK_SET);
   unlink(path);
   return fd;
-}
-
-// A new pseudo-terminal, both sides open: the slave side before any child
-// exists, so that the terminal always has an open side until the child's
-// last descriptor closes.
-void open_terminal(int *master, int *slave) {
-  *master = posix_openpt(O_RDWR | O_NOCTTY);
-  EXPECT_GE(*master, 0);
-  EXPECT_EQ(grantpt(*master), 0);
-  EXPECT_EQ(unlockpt(*master), 0);
-  *slave = open(ptsname(*master), O_RDWR | O_NOCTTY);
-  EXPECT_GE(*slave, 0);
-}
-
-termios settings_of(int fd) {
-  termios settings = {};
-  EXPECT_EQ(tcgetattr(fd, &settings), 0);
-  return settings;
-}
-
-// Every field of the settings, for comparing them and for showing them.
-std::string describe(const termios &t) {
-  std::string text = "iflag=" + std::to_string(t.c_iflag) +
-                     " oflag=" + std::to_string(t.c_oflag) +
-                     " cflag=" + std::to_string(t.c_cflag) +
-                     " lflag=" + std::to_string(t.c_lflag) + " cc=";
-  for (cc_t c : t.c_cc)
-    text += std::to_string(c) + ",";
-  return text + " ispeed=" + std::to_string(cfgetispeed(&t)) +
-         " ospeed=" + std::to_string(cfgetospeed(&t));
 }
 
 // A pseudo-terminal whose slave side stays open here, so that its settings
@@ -112,7 +80,6 @@ terminal_child start_on_terminal(const std::vector<std::string> &args,
     input_fd = input_file(input);
   }
   open_terminal(&child.master, &child.slave);
-  fcntl(child.master, F_SETFL, O_NONBLOCK);
   if (!options.processing_on) {
     termios off = {};
     tcgetattr(child.slave, &off);
@@ -152,55 +119,15 @@ terminal_child start_on_terminal(const std::vector<std::string> &args,
   return child;
 }
 
-using clock_type = std::chrono::steady_clock;
-
-// Reads what the master side has now.
-void read_available(terminal_child &child) {
-  char chunk[65536];
-  ssize_t n;
-  while ((n = read(child.master, chunk, sizeof chunk)) > 0)
-    child.screen.append(chunk, static_cast<std::size_t>(n));
-}
-
 // The child's status from waitpid with options, reading the terminal
 // meanwhile when read is true; -1 when it has not come within 10 seconds.
 int wait_for(terminal_child &child, int options, bool read) {
-  auto deadline = clock_type::now() + std::chrono::seconds(10);
-  while (clock_type::now() < deadline) {
-    int status = 0;
-    if (read)
-      read_available(child);
-    if (waitpid(child.pid, &status, options | WNOHANG) == child.pid) {
-      if (read)
-        read_available(child);
-      return status;
-    }
-    pollfd master = {child.master, POLLIN, 0};
-    poll(read ? &master : nullptr, read ? 1 : 0, 10);
-  }
-  return -1;
+  return wait_for_child(child.pid, child.master, child.screen, options, read);
 }
 
 // Ends the child if it still runs and closes the terminal.
 void finish(terminal_child &child) {
-  if (waitpid(child.pid, nullptr, WNOHANG) == 0) {
-    kill(child.pid, SIGKILL);
-    waitpid(child.pid, nullptr, 0);
-  }
-  close(child.master);
-  close(child.slave);
-  close(child.input);
-}
-
-// Whether a condition on the terminal comes true within 10 seconds.
-template <typename condition> bool comes_true(condition holds) {
-  auto deadline = clock_type::now() + std::chrono::seconds(10);
-  while (clock_type::now() < deadline) {
-    if (holds())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  finish_child(child.pid, child.master, child.slave, child.input);
 }
 
 struct terminal_run {
@@ -335,10 +262,6 @@ TEST(Terminal, InputFromATerminalIsRefusedAtOnce) {
   }
 }
 
-bool processes_output(int fd) {
-  return (settings_of(fd).c_oflag & OPOST) != 0;
-}
-
 // An image whose stream fills the terminal's buffer many times over.
 std::string large_image() {
   std::mt19937 random(20);
@@ -365,20 +288,6 @@ bool cut_and_closed(const std::string &screen, const std::string &stream) {
     return false;
   std::size_t cut = screen.size() - terminator.size();
   return stream.compare(0, cut, screen, 0, cut) == 0;
-}
-
-// Waits until the child has filled the terminal and stopped writing: what
-// the master side could read has not grown for a while.
-bool blocked_writing(terminal_child &child) {
-  int last = -1;
-  int same = 0;
-  return comes_true([&] {
-    int pending = 0;
-    ioctl(child.master, FIONREAD, &pending);
-    same = pending > 0 && pending == last ? same + 1 : 0;
-    last = pending;
-    return same >= 20;
-  });
 }
 
 // On a terminal with its usual settings (output processing on: a line feed
@@ -456,11 +365,11 @@ TEST(Terminal, AnEndingSignalClosesTheStringAndPutsTheSettingsBack) {
     std::string name = std::string(strsignal(c.sig)) + (c.ignored ? ", ignored" : "");
     terminal_child child = start_on_terminal({}, image, {.ignore_hangup = c.ignored});
     ASSERT_TRUE(comes_true([&] { return !processes_output(child.slave); })) << name;
-    ASSERT_TRUE(blocked_writing(child)) << name;
+    ASSERT_TRUE(blocked_writing(child.master)) << name;
     ASSERT_EQ(waitpid(child.pid, nullptr, WNOHANG), 0) << name;
     kill(child.pid, c.sig);
     int status = wait_for(child, 0, c.ignored);
-    read_available(child);
+    read_available(child.master, child.screen);
     if (c.ignored) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
           << name << ": " << status;
@@ -493,13 +402,13 @@ TEST(Terminal, AnEndingSignalDrawsNothingMoreOfTheQueuedPicture) {
     const std::string name = strsignal(sig);
     terminal_child child = start_on_terminal({}, image);
     ASSERT_TRUE(comes_true([&] { return !processes_output(child.slave); })) << name;
-    ASSERT_TRUE(blocked_writing(child)) << name;
+    ASSERT_TRUE(blocked_writing(child.master)) << name;
     int held = 0; // what the master side can read: taken by the terminal already
     ASSERT_EQ(ioctl(child.master, FIONREAD, &held), 0) << name;
     ASSERT_GT(held, 0) << name;
     kill(child.pid, sig);
     int status = wait_for(child, 0, false);
-    read_available(child);
+    read_available(child.master, child.screen);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
         << name << ": status " << status;
     EXPECT_LE(child.screen.size(), static_cast<std::size_t>(held) + terminator.size())
@@ -508,6 +417,19 @@ TEST(Terminal, AnEndingSignalDrawsNothingMoreOfTheQueuedPicture) {
     EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before)) << name;
     finish(child);
   }
+}
+
+// After a stop signal: waits until the child has stopped, expects the
+// terminal to have the whole stream and the settings as before, then
+// continues the child.
+void continue_after_stop(terminal_child &child, const std::string &stream) {
+  int status = wait_for(child, WUNTRACED, true);
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  read_available(child.master, child.screen);
+  EXPECT_TRUE(child.screen == stream)
+      << "stopped after " << child.screen.size() << " of " << stream.size() << " bytes";
+  EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before));
+  kill(child.pid, SIGCONT);
 }
 
 // Ctrl-Z in the middle of the picture waits for the terminator: the process
@@ -523,16 +445,10 @@ TEST(Terminal, AStopInThePictureWaitsForTheTerminator) {
   for (bool orphaned : {false, true}) {
     terminal_child child = start_on_terminal({}, image, {.own_session = orphaned});
     ASSERT_TRUE(comes_true([&] { return !processes_output(child.slave); })) << orphaned;
-    ASSERT_TRUE(blocked_writing(child)) << orphaned;
+    ASSERT_TRUE(blocked_writing(child.master)) << orphaned;
     kill(child.pid, SIGTSTP);
     if (!orphaned) {
-      int status = wait_for(child, WUNTRACED, true);
-      ASSERT_TRUE(WIFSTOPPED(status)) << status;
-      read_available(child);
-      EXPECT_TRUE(child.screen == stream) << "stopped after " << child.screen.size()
-                                          << " of " << stream.size() << " bytes";
-      EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before));
-      kill(child.pid, SIGCONT);
+      ASSERT_NO_FATAL_FAILURE(continue_after_stop(child, stream));
     }
     int status = wait_for(child, 0, true);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
@@ -641,7 +557,7 @@ TEST(Terminal, TheHeaderIsSentWhenTheStringOpensOnASlowInput) {
               static_cast<ssize_t>(first_part))
         << c.name;
     ASSERT_TRUE(comes_true([&] {
-      read_available(child);
+      read_available(child.master, child.screen);
       return child.screen.size() >= header.size();
     })) << c.name
         << ": the terminal has " << testing::PrintToString(child.screen);
@@ -657,13 +573,7 @@ TEST(Terminal, TheHeaderIsSentWhenTheStringOpensOnASlowInput) {
       child.input = -1;
     }
     if (c.sig == SIGTSTP) {
-      int status = wait_for(child, WUNTRACED, true);
-      ASSERT_TRUE(WIFSTOPPED(status)) << status;
-      read_available(child);
-      EXPECT_TRUE(child.screen == stream) << "stopped after " << child.screen.size()
-                                          << " of " << stream.size() << " bytes";
-      EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before));
-      kill(child.pid, SIGCONT);
+      ASSERT_NO_FATAL_FAILURE(continue_after_stop(child, stream));
     }
     int status = wait_for(child, 0, true);
     if (c.sig == SIGINT) {
@@ -693,7 +603,7 @@ TEST(Terminal, AContinueAfterSIGSTOPTurnsProcessingOffAgain) {
     terminal_child child =
         start_on_terminal({}, image, {.ignore_continue = ignore_continue});
     ASSERT_TRUE(comes_true([&] { return !processes_output(child.slave); }));
-    ASSERT_TRUE(blocked_writing(child)) << ignore_continue;
+    ASSERT_TRUE(blocked_writing(child.master)) << ignore_continue;
     kill(child.pid, SIGSTOP);
     ASSERT_TRUE(WIFSTOPPED(wait_for(child, WUNTRACED, false))) << ignore_continue;
     tcsetattr(child.slave, TCSANOW, &child.before);
@@ -752,11 +662,11 @@ TEST(Terminal, TheReadmeShowFunctionPutsTheSettingsBack) {
              .input_on_terminal = true,
              .command = {shell, "-c", "cd \"$1\" && " + recipe, "sh", folder}});
         if (interrupted) {
-          ASSERT_TRUE(blocked_writing(child)) << name;
+          ASSERT_TRUE(blocked_writing(child.master)) << name;
           kill(-child.pid, SIGINT);
         }
         int status = wait_for(child, 0, true);
-        read_available(child);
+        read_available(child.master, child.screen);
         if (interrupted) {
           EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
               << name << ": " << status;
