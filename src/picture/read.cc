@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -160,19 +161,25 @@ constexpr std::size_t header_size = 1024;
 
 struct picture_input {
   VipsSource *source = nullptr;
-  int fd = -1; // the descriptor that img2bitgraph opened, or -1
+  int fd = -1;          // the descriptor that img2bitgraph opened, or -1
+  bool regular = false; // a file, not a pipe or a device
   unsigned char header[header_size] = {};
   std::size_t header_length = 0;
-  // A pipe or device: what the source has read, and whether it went past
-  // input_limit.
+  // Through a source of img2bitgraph's own: the most it may read (a pipe or
+  // a device: input_limit), what it has read, and whether it went past.
+  long long limit = 0;
   long long taken = 0;
   bool too_long = false;
 };
 
+int descriptor(const picture_input &input) {
+  return input.fd >= 0 ? input.fd : 0;
+}
+
 gint64 read_bounded(VipsSourceCustom *, void *buffer, gint64 length, void *user) {
   auto *input = static_cast<picture_input *>(user);
-  int fd = input->fd >= 0 ? input->fd : 0;
-  long long left = input_limit - input->taken;
+  int fd = descriptor(*input);
+  long long left = input->limit - input->taken;
   // At the limit, one byte more tells an input that ends there from one that
   // goes on.
   char extra;
@@ -190,6 +197,21 @@ gint64 read_bounded(VipsSourceCustom *, void *buffer, gint64 length, void *user)
   if (got > 0)
     input->taken += got;
   return got;
+}
+
+gint64 seek_file(VipsSourceCustom *, gint64 offset, int whence, void *user) {
+  return lseek(descriptor(*static_cast<picture_input *>(user)), offset, whence);
+}
+
+// A source of img2bitgraph's own on input's descriptor, which reads at most
+// limit bytes, and seeks when seekable is set; libvips cannot map it.
+VipsSource *own_source(picture_input *input, long long limit, bool seekable) {
+  input->limit = limit;
+  VipsSourceCustom *custom = vips_source_custom_new();
+  g_signal_connect(custom, "read", G_CALLBACK(read_bounded), input);
+  if (seekable)
+    g_signal_connect(custom, "seek", G_CALLBACK(seek_file), input);
+  return VIPS_SOURCE(custom);
 }
 
 // Opens path (null: standard input) as a source.
@@ -213,15 +235,11 @@ bool open_input(const char *path, picture_input *input, std::string *problem) {
     *problem = "a folder, not a picture";
     return false;
   }
-  if (S_ISREG(status.st_mode)) {
-    input->source = vips_source_new_from_descriptor(fd);
-  } else {
-    // A pipe, a terminal or a device can be read only once, and may never
-    // end: read through a source that stops at input_limit.
-    VipsSourceCustom *custom = vips_source_custom_new();
-    g_signal_connect(custom, "read", G_CALLBACK(read_bounded), input);
-    input->source = VIPS_SOURCE(custom);
-  }
+  input->regular = S_ISREG(status.st_mode);
+  // A pipe, a terminal or a device can be read only once, and may never
+  // end: read through a source that stops at input_limit.
+  input->source = input->regular ? vips_source_new_from_descriptor(fd)
+                                 : own_source(input, input_limit, false);
   return true;
 }
 
@@ -367,6 +385,37 @@ std::string damage_message(const format_reader &reader, const std::string &messa
   return describe_damage(format_name(reader), message, warnings);
 }
 
+// Refuses, by its first bytes alone, a picture that libvips would misread or
+// refuse without a reason, and a format whose loader is not installed.
+bool check_header(const format_reader &reader, const picture_input &input,
+                  std::string *problem) {
+  if (reader.loader == std::string_view("ppmload_source")) {
+    std::string fault = pnm_header_fault(input.header, input.header_length,
+                                         input.header_length < header_size);
+    if (!fault.empty()) {
+      *problem = fault == "cut short"
+                     ? format_name(reader) + " cut short"
+                     : "a damaged " + format_name(reader).substr(2) + ": " + fault;
+      return false;
+    }
+  }
+  if (reader.format == file_format::png) {
+    picture_size size = png_size(input);
+    if (size.width > VIPS_MAX_COORD || size.height > VIPS_MAX_COORD) {
+      *problem = "too large: " + format_name(reader) + " of " + pixels_text(size) +
+                 ", a side more than the " + std::to_string(VIPS_MAX_COORD) +
+                 " pixels that libvips reads";
+      return false;
+    }
+  }
+  if (vips_type_find("VipsOperation", reader.loader) == 0) {
+    *problem = format_name(reader) + ", which this libvips does not read: its module " +
+               "for the format is not installed";
+    return false;
+  }
+  return true;
+}
+
 // The whole factor by which a WebP may be scaled down as it is decoded and
 // still leave at least twice the fitted size.
 int webp_shrink(picture_size full, picture_size fitted) {
@@ -390,30 +439,14 @@ bool read_from(picture_input *input, const picture_options &options, grey_pictur
   }
   if (reader->in_module)
     load_modules();
-  if (reader->loader == std::string_view("ppmload_source")) {
-    std::string fault = pnm_header_fault(input->header, input->header_length,
-                                         input->header_length < header_size);
-    if (!fault.empty()) {
-      *problem = fault == "cut short"
-                     ? format_name(*reader) + " cut short"
-                     : "a damaged " + format_name(*reader).substr(2) + ": " + fault;
-      return false;
-    }
-  }
-  if (reader->format == file_format::png) {
-    picture_size size = png_size(*input);
-    if (size.width > VIPS_MAX_COORD || size.height > VIPS_MAX_COORD) {
-      *problem = "too large: " + format_name(*reader) + " of " + pixels_text(size) +
-                 ", a side more than the " + std::to_string(VIPS_MAX_COORD) +
-                 " pixels that libvips reads";
-      return false;
-    }
-  }
-  if (vips_type_find("VipsOperation", reader->loader) == 0) {
-    *problem = format_name(*reader) +
-               ", which this libvips does not read: its module for " +
-               "the format is not installed";
+  if (!check_header(*reader, *input, problem))
     return false;
+  // libvips maps a raw PNM file whole, and touches every page of it: read
+  // through a source it cannot map, a strip at a time.
+  if (input->regular && reader->loader == std::string_view("ppmload_source") &&
+      lseek(descriptor(*input), 0, SEEK_SET) == 0) {
+    g_object_unref(input->source);
+    input->source = own_source(input, LLONG_MAX, true);
   }
   VipsImage *header = load(*reader, input, 1, 1.0);
   if (header == nullptr) {
