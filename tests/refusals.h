@@ -28,10 +28,18 @@ namespace refusal_table {
 
 using namespace std::string_literals;
 
+// A format that img2bitgraph does not read.
 inline std::string turn_into_pbm(const char *format) {
   return std::string("not a PBM image but ") + format +
          ": turn it into PBM first (see \"From a photo to the screen\" in "
          "pbm2bitgraph(1))";
+}
+
+// A format that img2bitgraph reads.
+inline std::string use_img2bitgraph(const char *format) {
+  return std::string("not a PBM image but ") + format +
+         ": img2bitgraph converts it in one step (or turn it into PBM first: see "
+         "\"From a photo to the screen\" in pbm2bitgraph(1))";
 }
 
 inline const std::string not_pbm = "not a PBM image: it must start with P1 or P4";
@@ -45,8 +53,8 @@ inline const std::string not_a_pixel = " is not a pixel (0 or 1)";
 inline const pbm_refusal pbm_refusals[] = {
     {"empty", ""s, pbm_error::empty_input, EOF, 0, "not a PBM image: the input is empty"},
     {"png", "\x89PNG\r\n\x1a\n"s, pbm_error::not_pbm, 0x89, 0,
-     turn_into_pbm("a PNG image")},
-    {"png file", "", pbm_error::none, 0, 0, turn_into_pbm("a PNG image"),
+     use_img2bitgraph("a PNG image")},
+    {"png file", "", pbm_error::none, 0, 0, use_img2bitgraph("a PNG image"),
      "not_pbm_png.pbm"},
     {"pam file", "", pbm_error::none, 0, 0, turn_into_pbm("a PAM image"),
      "not_pbm_pam.pnm"},
@@ -57,11 +65,11 @@ inline const pbm_refusal pbm_refusals[] = {
     {"NUL before the magic", "\0P4 8 1\n\x80"s, pbm_error::not_pbm, 0, 0, not_pbm},
     {"magic runs into digits", "P41 1\n\x80"s, pbm_error::not_pbm, '1', 0, not_pbm},
     {"plain graymap", "P2 1 1 1\n"s, pbm_error::not_pbm, '2', 0,
-     turn_into_pbm("a PGM image")},
+     use_img2bitgraph("a PGM image")},
     {"graymap", "P2\n2 1\n255\n0 255\n"s, pbm_error::not_pbm, '2', 0,
-     turn_into_pbm("a PGM image")},
+     use_img2bitgraph("a PGM image")},
     {"pixmap", "P6 1 1 255\n\0\0\0"s, pbm_error::not_pbm, '6', 0,
-     turn_into_pbm("a PPM image")},
+     use_img2bitgraph("a PPM image")},
     {"pam", "P7\nWIDTH 1\n"s, pbm_error::not_pbm, '7', 0, turn_into_pbm("a PAM image")},
     {"no width", "P4\n"s, pbm_error::bad_width, EOF, 0,
      bad_width + "the end of the input"},

@@ -80,4 +80,19 @@ inline const std::string signature_look_alikes[] = {
                 12), // a video
 };
 
+// The formats that img2bitgraph reads, written out here apart from the
+// programs' own list: the filters point a picture of one of them to
+// img2bitgraph, and the picture tests check that img2bitgraph reads exactly
+// these.
+inline bool img2bitgraph_reads(file_format format) {
+  const file_format read[] = {file_format::png,  file_format::jpeg, file_format::gif,
+                              file_format::tiff, file_format::webp, file_format::heif,
+                              file_format::avif, file_format::pbm,  file_format::pgm,
+                              file_format::ppm};
+  for (file_format f : read)
+    if (f == format)
+      return true;
+  return false;
+}
+
 #endif

@@ -93,6 +93,15 @@ TEST(Bitgraph2pbm, MessagesOfTheProgram) {
        "bitgraph2pbm: byte 0: the input looks like a PBM image, not a BitGraph stream: "
        "pbm2bitgraph converts it\n"},
       {{},
+       "\xFF\xD8\xFF\xE0",
+       "bitgraph2pbm: byte 0: the input looks like a JPEG image, not a BitGraph stream: "
+       "img2bitgraph converts it into one (or turn it into PBM, then pbm2bitgraph "
+       "converts it)\n"},
+      {{},
+       "\xFF\x4F\xFF\x51",
+       "bitgraph2pbm: byte 0: the input looks like a JPEG 2000 image, not a BitGraph "
+       "stream: turn it into PBM, then pbm2bitgraph converts it\n"},
+      {{},
        "\33P:3;16;1s\r\n0\33\\\r\n",
        "bitgraph2pbm: byte 10: byte 0x0D does not fit the graphics header (ESC P : code "
        "; "
@@ -152,9 +161,12 @@ TEST(Bitgraph2pbm, ImageFilesGetAHint) {
   for (const auto &sig : signatures) {
     if (sig.format == file_format::bitgraph)
       continue; // its own format
-    std::string advice = sig.format == file_format::pbm
-                             ? ": pbm2bitgraph converts it\n"
-                             : ": turn it into PBM, then pbm2bitgraph converts it\n";
+    std::string advice =
+        sig.format == file_format::pbm ? ": pbm2bitgraph converts it\n"
+        : img2bitgraph_reads(sig.format)
+            ? ": img2bitgraph converts it into one (or turn it into PBM, then "
+              "pbm2bitgraph converts it)\n"
+            : ": turn it into PBM, then pbm2bitgraph converts it\n";
     for (const auto &mode : {std::vector<std::string>{}, {"--plain"}, {"--info"}}) {
       program_run run = run_program(decoder, mode, sig.shortest);
       EXPECT_EQ(run.status, 1) << sig.name;

@@ -63,8 +63,9 @@ TEST(OutputBuffer, RunsEndAsTheProgramEnds) {
        "P2 1 1 1 0",
        1,
        "",
-       "pbm2bitgraph: not a PBM image but a PGM image: turn it into PBM first (see "
-       "\"From a photo to the screen\" in pbm2bitgraph(1))\n"},
+       "pbm2bitgraph: not a PBM image but a PGM image: img2bitgraph converts it in one "
+       "step (or turn it into PBM first: see \"From a photo to the screen\" in "
+       "pbm2bitgraph(1))\n"},
       {"cut short in the header, after the lead-in",
        {"1", "2"},
        "P4 5",

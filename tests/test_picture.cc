@@ -6,6 +6,7 @@
 #include "picture_files.h"
 #include "picture_run.h"
 #include "run_program.h"
+#include "signatures.h"
 
 #include <gtest/gtest.h>
 
@@ -591,6 +592,27 @@ TEST(Picture, EachFailureIsOneLineAndWritesNothing) {
   }
   // At the limit itself, the picture is read.
   EXPECT_EQ(picture({"--max-pixels", "120000", save_bytes(jpeg, "large.jpg")}).status, 0);
+}
+
+// The filters point a picture of the formats in img2bitgraph_reads to
+// img2bitgraph: it reads each of them (the shortest input of each format is
+// refused as cut short or damaged, or for want of libvips's module), and
+// refuses every other format by name.
+TEST(Picture, ReadsTheFormatsTheFiltersPointTo) {
+  const std::string not_read = ", a format img2bitgraph does not read (";
+  for (const auto &sig : signatures) {
+    if (sig.format == file_format::bitgraph)
+      continue; // not a picture
+    program_run run = picture({}, sig.shortest);
+    EXPECT_EQ(run.status, 1) << sig.name;
+    EXPECT_EQ(run.out, "") << sig.name;
+    std::string name = sig.name;
+    name = name.substr(name.find(' ') + 1); // "PNG image", after "a" or "an"
+    EXPECT_EQ(run.err.find("img2bitgraph: standard input: "), 0) << sig.name;
+    EXPECT_NE(run.err.find(name), std::string::npos) << sig.name << ": " << run.err;
+    EXPECT_EQ(run.err.find(not_read) == std::string::npos, img2bitgraph_reads(sig.format))
+        << sig.name << ": " << run.err;
+  }
 }
 
 TEST(Picture, RefusedOptionsEndTheRunAtOnce) {

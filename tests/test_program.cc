@@ -213,6 +213,9 @@ TEST(Program, RefusalAfterTheHeaderWritesTheTerminator) {
 
 const std::string convert_first =
     ": turn it into PBM first (see \"From a photo to the screen\" in pbm2bitgraph(1))";
+const std::string use_img2bitgraph =
+    ": img2bitgraph converts it in one step (or turn it into PBM first: see \"From a "
+    "photo to the screen\" in pbm2bitgraph(1))";
 const std::string not_pbm = "pbm2bitgraph: not a PBM image: it must start with P1 or P4";
 
 // Another image format, or a stream, is named by its signature at its
@@ -226,7 +229,7 @@ TEST(Program, NamesTheFormatItWasGiven) {
             ? "pbm2bitgraph: not a PBM image but already a BitGraph stream: bitgraph2pbm "
               "reads it"
             : "pbm2bitgraph: not a PBM image but " + std::string(sig.name) +
-                  convert_first;
+                  (img2bitgraph_reads(sig.format) ? use_img2bitgraph : convert_first);
     program_run run = convert(sig.shortest);
     EXPECT_EQ(run.status, 1) << sig.name;
     EXPECT_EQ(run.out, "") << sig.name;
@@ -236,6 +239,13 @@ TEST(Program, NamesTheFormatItWasGiven) {
   }
   for (const auto &text : signature_look_alikes)
     EXPECT_EQ(convert(text).err, not_pbm + "\n") << text;
+  EXPECT_EQ(convert("\xFF\xD8\xFF\xE0").err,
+            "pbm2bitgraph: not a PBM image but a JPEG image: img2bitgraph converts it in "
+            "one step (or turn it into PBM first: see \"From a photo to the screen\" in "
+            "pbm2bitgraph(1))\n");
+  EXPECT_EQ(convert(std::string("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0", 14)).err,
+            "pbm2bitgraph: not a PBM image but a BMP image: turn it into PBM first (see "
+            "\"From a photo to the screen\" in pbm2bitgraph(1))\n");
 }
 
 // When the input is no PBM image and an argument has no leading number, the
@@ -273,7 +283,12 @@ TEST(Program, HintsForLikelyMistakes) {
       {"file name with another format as input",
        {"photo.pbm"},
        "P5 1 1 255\n\0"s,
-       "pbm2bitgraph: not a PBM image but a PGM image" + convert_first + read_from +
+       "pbm2bitgraph: not a PBM image but a PGM image" + use_img2bitgraph + read_from +
+           ": pbm2bitgraph < photo.pbm\n"},
+      {"file name with a format that img2bitgraph does not read as input",
+       {"photo.pbm"},
+       "P7\nWIDTH 1\n",
+       "pbm2bitgraph: not a PBM image but a PAM image" + convert_first + read_from +
            ": pbm2bitgraph < photo.pbm\n"},
       {"file name with a stream as input",
        {"face.pbm"},

@@ -84,3 +84,21 @@ const char *file_format_name(file_format format) {
       return s.name;
   return "";
 }
+
+bool read_by_img2bitgraph(file_format format) {
+  switch (format) {
+  case file_format::png:
+  case file_format::jpeg:
+  case file_format::gif:
+  case file_format::tiff:
+  case file_format::webp:
+  case file_format::heif:
+  case file_format::avif:
+  case file_format::pbm:
+  case file_format::pgm:
+  case file_format::ppm:
+    return true;
+  default:
+    return false;
+  }
+}

@@ -33,4 +33,8 @@ file_format recognize_signature(const unsigned char *bytes, std::size_t size);
 // "a PNG image", "a PBM image", "a BitGraph stream" and so on; "" for none.
 const char *file_format_name(file_format format);
 
+// Whether img2bitgraph reads pictures of the format (the loaders of
+// src/picture/read.cc), so that both filters can point a picture there.
+bool read_by_img2bitgraph(file_format format);
+
 #endif

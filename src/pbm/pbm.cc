@@ -1,5 +1,6 @@
 #include "pbm/pbm.h"
 
+#include "format/signature.h"
 #include "pbm/pbm_read.h"
 #include "run/arguments.h"
 #include "run/streams.h"
@@ -28,8 +29,10 @@ void pbm_init(int *argc, char *argv[]) {
 
 // Ends the run: what was found, then, for a refusal that points at a likely
 // mistake (another format, no PBM image after an argument that is no
-// number), what to do instead. After the graphics header the program has
-// opened a string that fail closes first (out_open_string).
+// number), what to do instead: a picture that img2bitgraph reads is pointed
+// there, every other format to the recipes of the manual page. After the
+// graphics header the program has opened a string that fail closes first
+// (out_open_string).
 [[noreturn]] static void fail(const pbm_failure &f) {
   char text[256];
   pbm_describe(f, text, sizeof text);
@@ -38,6 +41,9 @@ void pbm_init(int *argc, char *argv[]) {
   if (f.error == pbm_error::empty_input || f.error == pbm_error::not_pbm) {
     if (f.format == file_format::bitgraph)
       instead = ": bitgraph2pbm reads it";
+    else if (read_by_img2bitgraph(f.format))
+      instead = ": img2bitgraph converts it in one step (or turn it into PBM first: "
+                "see \"From a photo to the screen\" in pbm2bitgraph(1))";
     else if (f.format != file_format::none)
       instead = ": turn it into PBM first (see \"From a photo to the screen\" in "
                 "pbm2bitgraph(1))";

@@ -1,6 +1,7 @@
 // bitgraph2pbm: BitGraph graphics streams on standard input, the image each
 // draws as PBM on standard output.
 #include "bitgraph/decode.h"
+#include "format/signature.h"
 #include "programs/decode_output.h"
 #include "run/arguments.h"
 #include "run/message.h"
@@ -73,11 +74,14 @@ int main(int argc, char *argv[]) {
   if (!decode_streams(&reader, output, &failure)) {
     char text[256];
     bg_describe(failure, text, sizeof text);
-    // An image given instead of a stream: what to run instead.
+    // An image given instead of a stream: what to run instead. A PBM image
+    // goes to pbm2bitgraph, another picture that img2bitgraph reads there.
     const char *advice = "";
     if (failure.error == bg_error::image_input)
-      advice = failure.format == file_format::pbm
-                   ? ": pbm2bitgraph converts it"
+      advice = failure.format == file_format::pbm ? ": pbm2bitgraph converts it"
+               : read_by_img2bitgraph(failure.format)
+                   ? ": img2bitgraph converts it into one (or turn it into PBM, then "
+                     "pbm2bitgraph converts it)"
                    : ": turn it into PBM, then pbm2bitgraph converts it";
     fail("%s%s", text, advice);
   }
