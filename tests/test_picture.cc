@@ -517,7 +517,14 @@ TEST(Picture, EachFailureIsOneLineAndWritesNothing) {
       {"JPEG cut, then ended",
        save_bytes(jpeg.substr(0, jpeg.size() / 2) + "\xFF\xD9", "ended.jpg"),
        {},
-       "a damaged JPEG image: its data stops before its last row\n"},
+       "a damaged JPEG image: its data breaks off before its last row\n"},
+      // Whole, but a marker where its data should go on.
+      {"JPEG damaged inside",
+       save_bytes(jpeg.substr(0, jpeg.size() / 2) + "\xFF\xE0" +
+                      jpeg.substr(jpeg.size() / 2 + 2),
+                  "damaged.jpg"),
+       {},
+       "a damaged JPEG image: its data breaks off before its last row\n"},
       {"cut-short PNG",
        save_bytes(png.substr(0, png.size() - 20), "cut.png"),
        {},

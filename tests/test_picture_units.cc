@@ -383,7 +383,7 @@ TEST(Reason, LibvipsMessagesInAUsersWords) {
       {"a JPEG image", "VipsJpeg: Premature end of input file", "",
        "a JPEG image cut short"},
       {"a JPEG image", "VipsJpeg: Corrupt JPEG data: premature end of data segment", "",
-       "a damaged JPEG image: its data stops before its last row"},
+       "a damaged JPEG image: its data breaks off before its last row"},
       {"a JPEG image", "VipsJpeg: Corrupt JPEG data: bad Huffman code", "",
        "a damaged JPEG image: its data is corrupt"},
       {"a GIF image", "gifload_source: Unexpected end of GIF source data", "",

@@ -35,7 +35,7 @@ struct phrase {
 constexpr phrase phrases[] = {
     // A JPEG decoder's warnings when its entropy-coded data breaks off before
     // the last row, which it then fills with grey.
-    {"premature end of data segment", false, "its data stops before its last row"},
+    {"premature end of data segment", false, "its data breaks off before its last row"},
     {"bad huffman code", false, "its data is corrupt"},
     {"instead of rst", false, "its data is corrupt"},
     {"truncated", true, nullptr},
