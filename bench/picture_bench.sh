@@ -10,8 +10,8 @@
 #   - quality on photos: the low-pass error (both blurred by a Gaussian of
 #     1.5 pixels, compared in linear light; bench/picture_quality) of
 #     img2bitgraph's default, of each of its other methods and of the
-#     README's ImageMagick recipe (Debian: imagemagick). The photos are those
-#     that scikit-image ships as its sample data, taken from its Debian
+#     ImageMagick recipe of doc/recipes.md (Debian: imagemagick). The photos
+#     are those that scikit-image ships as its sample data, taken from its Debian
 #     package (python3-skimage, downloaded with apt-get download and
 #     unpacked here, not installed); PHOTOS names a folder of others instead.
 #
