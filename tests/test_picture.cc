@@ -135,6 +135,31 @@ TEST(Picture, KindsOfPictures) {
   }
 }
 
+// A picture with a colour profile is read through it: a Display P3 copy of
+// an sRGB picture, and the picture with sRGB's own profile embedded, give
+// the tones of the picture without one, for colours whose values differ
+// between the two spaces.
+TEST(Picture, ColourProfilesAreReadThroughThem) {
+  const double colours[][3] = {
+      {0, 0.8, 0}, {0.8, 0.1, 0.1}, {0.2, 0.3, 0.9}, {0.9, 0.7, 0.2}};
+  auto through = [](const VImage &picture, const char *profile) {
+    return picture.icc_transform(
+        profile, VImage::option()->set("input_profile", "srgb")->set("embedded", false));
+  };
+  const std::vector<std::string> ordered = {"--dither", "ordered"};
+  for (const auto &c : colours) {
+    VImage plain = make_picture(128, 128, 3, [&](int, int, int band) { return c[band]; });
+    std::string name = std::to_string(c[0]) + std::to_string(c[1]) + std::to_string(c[2]);
+    double tone =
+        convert(save_picture(plain, name + ".png"), ordered).white(0, 0, 128, 128);
+    for (const char *profile : {"p3", "srgb"}) {
+      std::string path = save_picture(through(plain, profile), name + profile + ".png");
+      double read = convert(path, ordered).white(0, 0, 128, 128);
+      EXPECT_NEAR(read, tone, 0.004) << name << " in " << profile;
+    }
+  }
+}
+
 TEST(Picture, SixteenBitGreyKeepsItsTone) {
   // sRGB 0.5 in 16 bits: 21.4% of white in linear light.
   std::string path =

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 std::string take_vips_error() {
   std::string text = vips_error_buffer();
@@ -57,16 +59,50 @@ struct steps {
 // Rec. 709's weights, those of sRGB's primaries.
 constexpr float weights[3] = {0.2126f, 0.7152f, 0.0722f};
 
+// Whether picture's embedded colour profile is sRGB's, by the description
+// that ICC profiles carry (in ASCII in their version 2, in UTF-16 in 4): its
+// values then mean what the tables say.
+bool srgb_profile(VipsImage *picture) {
+  const void *data = nullptr;
+  std::size_t size = 0;
+  if (vips_image_get_blob(picture, VIPS_META_ICC_NAME, &data, &size) != 0)
+    return false;
+  const auto *bytes = static_cast<const unsigned char *>(data);
+  auto big_endian = [&](std::size_t at) {
+    return static_cast<std::size_t>(bytes[at]) << 24 | bytes[at + 1] << 16 |
+           bytes[at + 2] << 8 | bytes[at + 3];
+  };
+  // The header (128 bytes, the colour space at 16), then the count of tags
+  // and a signature, offset and size for each.
+  if (size < 132 || std::memcmp(bytes + 16, "RGB ", 4) != 0)
+    return false;
+  std::size_t tags = big_endian(128);
+  for (std::size_t i = 0; i < tags && 132 + 12 * i + 12 <= size; ++i) {
+    const unsigned char *tag = bytes + 132 + 12 * i;
+    std::size_t offset = big_endian(132 + 12 * i + 4);
+    std::size_t length = big_endian(132 + 12 * i + 8);
+    if (std::memcmp(tag, "desc", 4) != 0 || offset > size || length > size - offset)
+      continue;
+    std::string_view text(reinterpret_cast<const char *>(bytes + offset), length);
+    return text.find("sRGB") != std::string_view::npos ||
+           text.find(std::string_view("\0s\0R\0G\0B", 8)) != std::string_view::npos;
+  }
+  return false;
+}
+
 // picture as pixels that light_row reads: itself when it is 8-bit sRGB or
-// grey, else converted to linear light in floats by libvips, alpha kept
-// apart and joined after. Null on failure.
+// grey without a colour profile other than sRGB's, else converted to linear light in
+// floats by libvips (through its embedded profile when it has one), alpha kept apart and
+// joined after. Null on failure.
 VipsImage *readable(steps &t, VipsImage *picture, pixel_layout *layout) {
   int bands = vips_image_get_bands(picture);
   layout->alpha = vips_image_hasalpha(picture);
   int colours = bands - layout->alpha;
   VipsInterpretation kind = vips_image_get_interpretation(picture);
   layout->opaque = static_cast<float>(opaque_alpha(picture));
-  if (vips_image_get_format(picture) == VIPS_FORMAT_UCHAR &&
+  bool profiled =
+      vips_image_get_typeof(picture, VIPS_META_ICC_NAME) != 0 && !srgb_profile(picture);
+  if (!profiled && vips_image_get_format(picture) == VIPS_FORMAT_UCHAR &&
       (kind == VIPS_INTERPRETATION_sRGB || kind == VIPS_INTERPRETATION_B_W) &&
       (colours == 1 || colours == 3)) {
     layout->bytes = true;
@@ -90,6 +126,22 @@ VipsImage *readable(steps &t, VipsImage *picture, pixel_layout *layout) {
         vips_cast_float(t.image[1], &t.image[2], nullptr) != 0)
       return nullptr;
     colour = t.image[0];
+  }
+  // A profile says what the values mean: through it to the profile
+  // connection space, XYZ under D50's white, then to D65's, sRGB's, by
+  // Bradford's adaptation, from which libvips goes on to linear light. One
+  // that cannot be read is passed over, as if the picture had none.
+  if (profiled) {
+    static const double d50_to_d65[9] = {0.9555766,  -0.0230393, 0.0631636,
+                                         -0.0282895, 1.0099416,  0.0210077,
+                                         0.0122982,  -0.0204830, 1.3299098};
+    t.image[8] = vips_image_new_matrix_from_array(3, 3, d50_to_d65, 9);
+    if (vips_icc_import(colour, &t.image[6], "embedded", TRUE, "pcs", VIPS_PCS_XYZ,
+                        nullptr) == 0 &&
+        vips_recomb(t.image[6], &t.image[7], t.image[8], nullptr) == 0)
+      colour = t.image[7];
+    else
+      vips_error_clear();
   }
   if (vips_colourspace(colour, &t.image[3], VIPS_INTERPRETATION_scRGB, nullptr) != 0 ||
       vips_cast_float(t.image[3], &t.image[4], nullptr) != 0)
@@ -166,7 +218,7 @@ bool render_grey(VipsImage *picture, picture_size fitted, bool black_background,
                  grey_picture *grey, std::string *problem) {
   steps t;
   t.context = VIPS_OBJECT(vips_image_new());
-  t.image = reinterpret_cast<VipsImage **>(vips_object_local_array(t.context, 6));
+  t.image = reinterpret_cast<VipsImage **>(vips_object_local_array(t.context, 9));
   pixel_layout layout;
   layout.background = black_background ? 0.0f : 1.0f;
   // The picture is read as it is stored, from the top down, as a loader
