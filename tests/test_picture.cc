@@ -387,6 +387,9 @@ TEST(Picture, PbmThroughPbm2bitgraphIsTheStream) {
       {{"--code", "7"}, {"7"}},
       {{"--lead-in", "-2,5"}, {"-2", "5"}},
       {{"--code=9", "--lead-in=1,2", "--dither", "atkinson"}, {"9", "1", "2"}},
+      // the ends of the numbers' range
+      {{"--code", "-2147483648", "--lead-in", "2147483647,-2147483648"},
+       {"-2147483648", "2147483647", "-2147483648"}},
   };
   for (const auto &c : cases) {
     std::vector<std::string> pbm_args = c.options;
@@ -648,6 +651,12 @@ TEST(Picture, ReadsTheFormatsTheFiltersPointTo) {
 }
 
 TEST(Picture, RefusedOptionsEndTheRunAtOnce) {
+  const std::string lead_in =
+      "img2bitgraph: --lead-in takes A,B, each a whole number from "
+      "-2147483648 to 2147483647, not '";
+  const std::string code =
+      "img2bitgraph: --code takes a whole number from -2147483648 to 2147483647, not '";
+  const std::string usage = "' (img2bitgraph --help shows the usage)\n";
   const struct {
     std::vector<std::string> args;
     std::string err;
@@ -664,16 +673,17 @@ TEST(Picture, RefusedOptionsEndTheRunAtOnce) {
       {{"--background", "grey"},
        "img2bitgraph: --background takes white or black, not 'grey' (img2bitgraph "
        "--help shows the usage)\n"},
-      {{"--lead-in", "5"},
-       "img2bitgraph: --lead-in takes A,B, not '5' (img2bitgraph --help shows the "
-       "usage)\n"},
-      {{"--lead-in", "a,b"},
-       "img2bitgraph: --lead-in takes A,B, not 'a,b' (img2bitgraph --help shows the "
-       "usage)\n"},
+      {{"--lead-in", "5"}, lead_in + "5" + usage},
+      {{"--lead-in", "a,b"}, lead_in + "a,b" + usage},
+      // numbers are whole numbers, not text that starts with one
+      {{"--lead-in", "1,2x"}, lead_in + "1,2x" + usage},
+      {{"--lead-in", "1;2"}, lead_in + "1;2" + usage},
+      {{"--lead-in", "1,2147483648"}, lead_in + "1,2147483648" + usage},
       // a file name taken for the code by mistake
-      {{"--code", "x.jpg"},
-       "img2bitgraph: --code takes a number, not 'x.jpg' (img2bitgraph --help shows the "
-       "usage)\n"},
+      {{"--code", "x.jpg"}, code + "x.jpg" + usage},
+      {{"--code", "3x"}, code + "3x" + usage},
+      {{"--code", "-2147483649"}, code + "-2147483649" + usage},
+      {{"--code", "+3"}, code + "+3" + usage},
       {{"--max-pixels", "-1"},
        "img2bitgraph: --max-pixels takes a whole number of pixels, from 1 to "
        "1099511627776, not '-1' (img2bitgraph --help shows the usage)\n"},

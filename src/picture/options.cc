@@ -1,11 +1,11 @@
 #include "picture/options.h"
 
-#include "run/arguments.h"
 #include "run/message.h"
 #include "run/streams.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,37 +27,48 @@ shown_text shown(const char *argument) {
        shown(value).text, program_name);
 }
 
-// The whole decimal number that text is, when it is one from low to high.
+// The whole decimal number that text is, digits after a '-' when low is
+// negative, when it is one from low to high.
 bool whole_number(const char *text, long long low, long long high, long long *value) {
+  const char *digits = low < 0 && *text == '-' ? text + 1 : text;
   char *end = nullptr;
   errno = 0;
   *value = std::strtoll(text, &end, 10);
-  return *text >= '0' && *text <= '9' && *end == '\0' && errno == 0 && *value >= low &&
-         *value <= high;
+  return *digits >= '0' && *digits <= '9' && *end == '\0' && errno == 0 &&
+         *value >= low && *value <= high;
+}
+
+// The two whole numbers that text is, before and after separator, each from
+// low to high.
+bool number_pair(const char *text, char separator, long long low, long long high,
+                 long long values[2]) {
+  const char *at = std::strchr(text, separator);
+  char first[24];
+  if (at == nullptr || at - text >= static_cast<long>(sizeof first))
+    return false;
+  std::memcpy(first, text, static_cast<std::size_t>(at - text));
+  first[at - text] = '\0';
+  return whole_number(first, low, high, &values[0]) &&
+         whole_number(at + 1, low, high, &values[1]);
 }
 
 picture_size screen_size(const char *text) {
-  const char *takes = "WIDTHxHEIGHT, each from 1 to 8192";
-  const char *x = std::strchr(text, 'x');
-  char width[16];
   long long sides[2];
-  if (x == nullptr || x - text >= static_cast<long>(sizeof width))
-    bad_value("--size", text, takes);
-  std::memcpy(width, text, static_cast<std::size_t>(x - text));
-  width[x - text] = '\0';
-  if (!whole_number(width, 1, largest_screen_side, &sides[0]) ||
-      !whole_number(x + 1, 1, largest_screen_side, &sides[1]))
-    bad_value("--size", text, takes);
+  if (!number_pair(text, 'x', 1, largest_screen_side, sides))
+    bad_value("--size", text, "WIDTHxHEIGHT, each from 1 to 8192");
   return {static_cast<int>(sides[0]), static_cast<int>(sides[1])};
 }
 
+// The stream's header code and lead-in numbers are written as "%d" writes
+// an int.
 void read_lead_in(const char *text, picture_options *options) {
-  const char *comma = std::strchr(text, ',');
-  if (comma == nullptr || !has_leading_number(text) || !has_leading_number(comma + 1))
-    bad_value("--lead-in", text, "A,B");
+  long long numbers[2];
+  if (!number_pair(text, ',', INT_MIN, INT_MAX, numbers))
+    bad_value("--lead-in", text,
+              "A,B, each a whole number from -2147483648 to 2147483647");
   options->has_lead_in = true;
-  options->lead_in[0] = leading_number(text);
-  options->lead_in[1] = leading_number(comma + 1);
+  options->lead_in[0] = static_cast<int>(numbers[0]);
+  options->lead_in[1] = static_cast<int>(numbers[1]);
 }
 
 // The options that take a value, as "--name VALUE" or "--name=VALUE".
@@ -75,9 +86,10 @@ void take_value(const char *name, const char *value, picture_options *options) {
       bad_value(name, value, "white or black");
     options->black_background = std::strcmp(value, "black") == 0;
   } else if (std::strcmp(name, "--code") == 0) {
-    if (!has_leading_number(value))
-      bad_value(name, value, "a number");
-    options->header_code = leading_number(value);
+    long long code = 0;
+    if (!whole_number(value, INT_MIN, INT_MAX, &code))
+      bad_value(name, value, "a whole number from -2147483648 to 2147483647");
+    options->header_code = static_cast<int>(code);
   } else if (std::strcmp(name, "--lead-in") == 0) {
     read_lead_in(value, options);
   } else {
