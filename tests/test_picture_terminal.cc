@@ -96,8 +96,8 @@ enum class stop_at { in_first_stream, waiting_for_second };
 // img2bitgraph FIRST - on a terminal, stopped and continued at the given
 // point, the second picture written to its standard input after the
 // continue: the terminal has first_stream when the program stops, with the
-// settings as before; once continued, output processing is off again; at the
-// end it has first_stream then rest, and the settings are as before.
+// settings it had at the start; once continued, output processing is off
+// again; at the end it has first_stream then rest, and its first settings.
 void stop_between_two_pictures(const std::string &first, const std::string &first_stream,
                                const std::string &second, const std::string &rest,
                                int exit_status) {

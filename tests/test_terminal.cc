@@ -420,8 +420,8 @@ TEST(Terminal, AnEndingSignalDrawsNothingMoreOfTheQueuedPicture) {
 }
 
 // After a stop signal: waits until the child has stopped, expects the
-// terminal to have the whole stream and the settings as before, then
-// continues the child.
+// terminal to have the whole stream and the settings it had at the start,
+// then continues the child.
 void continue_after_stop(terminal_child &child, const std::string &stream) {
   int status = wait_for(child, WUNTRACED, true);
   ASSERT_TRUE(WIFSTOPPED(status)) << status;

@@ -1,5 +1,6 @@
 #include "picture/fit.h"
 
+#include <algorithm>
 #include <cmath>
 
 // A side scaled and rounded, at least 1 and at most limit.
@@ -28,4 +29,10 @@ int decoder_shrink(picture_size picture, picture_size fitted) {
                         picture.height / shrink < 2 * fitted.height))
     shrink /= 2;
   return shrink;
+}
+
+int webp_shrink(picture_size picture, picture_size fitted) {
+  int across = picture.width / (2 * fitted.width);
+  int down = picture.height / (2 * fitted.height);
+  return std::max(1, std::min(across, down));
 }

@@ -1,5 +1,5 @@
-// The size a picture is given on the screen, and how much its JPEG decoder
-// may shrink it first. Never prints, never exits.
+// The size a picture is given on the screen, and how much its JPEG or WebP
+// decoder may shrink it first. Never prints, never exits.
 #ifndef PICTURE_FIT_H
 #define PICTURE_FIT_H
 
@@ -17,5 +17,9 @@ picture_size fit_within(picture_size picture, picture_size box, bool enlarge);
 // of picture, as it decodes it, and still leave at least twice the size it
 // is fitted to (fitted), so that the last resampling has pixels to spare.
 int decoder_shrink(picture_size picture, picture_size fitted);
+
+// The largest whole factor by which a WebP decoder may divide each side of
+// picture, as it decodes it, and still leave at least twice fitted.
+int webp_shrink(picture_size picture, picture_size fitted);
 
 #endif

@@ -1,7 +1,7 @@
 // img2bitgraph: picture files (JPEG, PNG, GIF, WebP, TIFF, HEIF, AVIF, PBM,
-// PGM, PPM, read through libvips) to the BitGraph graphics stream, one after the other:
-// each turned upright, fitted to the screen, made grey and dithered, then written as
-// pbm2bitgraph writes that bitmap.
+// PGM, PPM, read through libvips) to the BitGraph graphics stream, one after
+// the other: each turned upright, fitted to the screen, made grey and
+// dithered, then written as pbm2bitgraph writes that bitmap.
 #include "picture/dither.h"
 #include "picture/failure.h"
 #include "picture/options.h"

@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <gmodule.h>
 #include <mutex>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,22 +121,24 @@ struct format_reader {
   file_format format;
   const char *loader; // libvips's name for its loader from a source
   bool in_module;     // the loader is in one of libvips's modules
+  bool pnm;           // PBM, PGM or PPM: its header checked first (pnm_header.h),
+                      // a file read unmapped (libvips would map it whole)
   decoding held;
   double bytes_per_pixel;
   double bytes_per_sample_byte;
 };
 
 constexpr format_reader readers[] = {
-    {file_format::jpeg, "jpegload_source", false, decoding::interlaced, 0, 2},
-    {file_format::png, "pngload_source", false, decoding::interlaced, 0, 1.1},
-    {file_format::tiff, "tiffload_source", false, decoding::strips, 0, 0},
-    {file_format::gif, "gifload_source", false, decoding::whole, 6, 0},
-    {file_format::webp, "webpload_source", false, decoding::webp, 5, 0},
-    {file_format::heif, "heifload_source", true, decoding::whole, 0, 2.5},
-    {file_format::avif, "heifload_source", true, decoding::whole, 0, 2.5},
-    {file_format::pbm, "ppmload_source", false, decoding::strips, 0, 0},
-    {file_format::pgm, "ppmload_source", false, decoding::strips, 0, 0},
-    {file_format::ppm, "ppmload_source", false, decoding::strips, 0, 0},
+    {file_format::jpeg, "jpegload_source", false, false, decoding::interlaced, 0, 2},
+    {file_format::png, "pngload_source", false, false, decoding::interlaced, 0, 1.1},
+    {file_format::tiff, "tiffload_source", false, false, decoding::strips, 0, 0},
+    {file_format::gif, "gifload_source", false, false, decoding::whole, 6, 0},
+    {file_format::webp, "webpload_source", false, false, decoding::webp, 5, 0},
+    {file_format::heif, "heifload_source", true, false, decoding::whole, 0, 2.5},
+    {file_format::avif, "heifload_source", true, false, decoding::whole, 0, 2.5},
+    {file_format::pbm, "ppmload_source", false, true, decoding::strips, 0, 0},
+    {file_format::pgm, "ppmload_source", false, true, decoding::strips, 0, 0},
+    {file_format::ppm, "ppmload_source", false, true, decoding::strips, 0, 0},
 };
 
 const format_reader *reader_for(file_format format) {
@@ -268,10 +269,9 @@ void close_input(picture_input *input) {
 }
 
 // The picture that reader's loader makes of input, its pixels decoded only
-// as they are asked for; a JPEG decoded at 1/shrink of its size, a WebP
-// scaled by scale. Null on failure, with libvips's error pending.
-VipsImage *load(const format_reader &reader, picture_input *input, int shrink,
-                double scale) {
+// as they are asked for; a JPEG or a WebP decoded at 1/shrink of its size.
+// Null on failure, with libvips's error pending.
+VipsImage *load(const format_reader &reader, picture_input *input, int shrink) {
   VipsOperation *operation = vips_operation_new(reader.loader);
   if (operation == nullptr)
     return nullptr;
@@ -282,7 +282,7 @@ VipsImage *load(const format_reader &reader, picture_input *input, int shrink,
   if (reader.format == file_format::jpeg)
     g_object_set(operation, "shrink", shrink, "fail_on", VIPS_FAIL_ON_WARNING, nullptr);
   if (reader.format == file_format::webp)
-    g_object_set(operation, "scale", scale, nullptr);
+    g_object_set(operation, "scale", 1.0 / shrink, nullptr);
   VipsImage *picture = nullptr;
   if (vips_cache_operation_buildp(&operation) == 0)
     g_object_get(operation, "out", &picture, nullptr);
@@ -389,7 +389,7 @@ std::string damage_message(const format_reader &reader, const std::string &messa
 // refuse without a reason, and a format whose loader is not installed.
 bool check_header(const format_reader &reader, const picture_input &input,
                   std::string *problem) {
-  if (reader.loader == std::string_view("ppmload_source")) {
+  if (reader.pnm) {
     std::string fault = pnm_header_fault(input.header, input.header_length,
                                          input.header_length < header_size);
     if (!fault.empty()) {
@@ -416,14 +416,6 @@ bool check_header(const format_reader &reader, const picture_input &input,
   return true;
 }
 
-// The whole factor by which a WebP may be scaled down as it is decoded and
-// still leave at least twice the fitted size.
-int webp_shrink(picture_size full, picture_size fitted) {
-  int across = full.width / (2 * fitted.width);
-  int down = full.height / (2 * fitted.height);
-  return std::max(1, std::min(across, down));
-}
-
 // Reads the picture from input, open at its first bytes.
 bool read_from(picture_input *input, const picture_options &options, grey_picture *grey,
                std::string *problem) {
@@ -443,12 +435,11 @@ bool read_from(picture_input *input, const picture_options &options, grey_pictur
     return false;
   // libvips maps a raw PNM file whole, and touches every page of it: read
   // through a source it cannot map, a strip at a time.
-  if (input->regular && reader->loader == std::string_view("ppmload_source") &&
-      lseek(descriptor(*input), 0, SEEK_SET) == 0) {
+  if (input->regular && reader->pnm && lseek(descriptor(*input), 0, SEEK_SET) == 0) {
     g_object_unref(input->source);
     input->source = own_source(input, LLONG_MAX, true);
   }
-  VipsImage *header = load(*reader, input, 1, 1.0);
+  VipsImage *header = load(*reader, input, 1);
   if (header == nullptr) {
     std::string message = take_vips_error();
     *problem = input->too_long ? too_long_message(input_limit)
@@ -468,7 +459,7 @@ bool read_from(picture_input *input, const picture_options &options, grey_pictur
     shrink = webp_shrink(full, fitted_stored);
   VipsImage *picture = header;
   if (shrink > 1) {
-    picture = load(*reader, input, shrink, 1.0 / shrink);
+    picture = load(*reader, input, shrink);
     g_object_unref(header);
     if (picture == nullptr) {
       *problem = damage_message(*reader, take_vips_error(), take_warnings());
@@ -476,15 +467,15 @@ bool read_from(picture_input *input, const picture_options &options, grey_pictur
     }
   }
   bool done = check_size(*reader, *input, picture, full, options, problem);
-  std::string message;
   if (done) {
-    done = render_grey(picture, fitted, options.black_background, grey, &message);
-    std::string warned = take_warnings();
+    std::string message;
+    bool rendered =
+        render_grey(picture, fitted, options.black_background, grey, &message);
     if (input->too_long)
       *problem = too_long_message(input_limit);
-    else if (!done || says_damaged(warned))
-      *problem = damage_message(*reader, message, warned);
-    done = done && problem->empty() && !input->too_long;
+    else if (!rendered)
+      *problem = damage_message(*reader, message, take_warnings());
+    done = problem->empty();
   }
   g_object_unref(picture);
   return done;

@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstring>
 
-const char read_formats[] = "JPEG, PNG, GIF, WebP, TIFF, HEIF, AVIF, PBM, PGM or PPM";
+// The formats img2bitgraph reads, as its messages list them.
+static const char read_formats[] =
+    "JPEG, PNG, GIF, WebP, TIFF, HEIF, AVIF, PBM, PGM or PPM";
 
 std::string not_a_picture(const char *format_name) {
   if (format_name[0] == '\0')
@@ -33,8 +35,8 @@ struct phrase {
 };
 
 constexpr phrase phrases[] = {
-    // A JPEG decoder's warnings when its entropy-coded data breaks off before
-    // the last row, which it then fills with grey.
+    // A JPEG decoder's warnings, on which it is made to fail, when its
+    // entropy-coded data breaks off before the last row.
     {"premature end of data segment", false, "its data breaks off before its last row"},
     {"bad huffman code", false, "its data is corrupt"},
     {"instead of rst", false, "its data is corrupt"},
@@ -62,18 +64,8 @@ const phrase *first_phrase(std::string said) {
   return nullptr;
 }
 
-} // namespace
-
-bool says_cut_short(const std::string &said) {
-  const phrase *p = first_phrase(said);
-  return p != nullptr && p->cut_short;
-}
-
-bool says_damaged(const std::string &warnings) {
-  const phrase *p = first_phrase(warnings);
-  return p != nullptr && !p->cut_short;
-}
-
+// libvips's message without the names of its parts that lead it ("VipsJpeg:
+// ", "tiff2vips: ").
 std::string user_reason(const std::string &message) {
   std::string reason = message.substr(0, message.find('\n'));
   // Leading names, each one word followed by ": ", or libvips's name for
@@ -89,6 +81,8 @@ std::string user_reason(const std::string &message) {
     reason.pop_back();
   return reason;
 }
+
+} // namespace
 
 std::string describe_damage(const std::string &format, const std::string &message,
                             const std::string &warnings) {

@@ -91,9 +91,9 @@ bool srgb_profile(VipsImage *picture) {
 }
 
 // picture as pixels that light_row reads: itself when it is 8-bit sRGB or
-// grey without a colour profile other than sRGB's, else converted to linear light in
-// floats by libvips (through its embedded profile when it has one), alpha kept apart and
-// joined after. Null on failure.
+// grey without a colour profile other than sRGB's, else converted to linear
+// light in floats by libvips (through its embedded profile when it has
+// one), alpha kept apart and joined after. Null on failure.
 VipsImage *readable(steps &t, VipsImage *picture, pixel_layout *layout) {
   int bands = vips_image_get_bands(picture);
   layout->alpha = vips_image_hasalpha(picture);
