@@ -2,7 +2,9 @@
 // way off: both blurred by a Gaussian of SIGMA pixels (the eye's low-pass),
 // in linear light, where a dot pattern's light adds up. Prints, for each
 // dithered picture, the root mean square of the difference and the mean
-// difference (the tone), both in linear light, 0 to 1.
+// difference (the tone), both in linear light, 0 to 1, and how alike the
+// two look in lightness: the structural similarity (SSIM, a Gaussian window
+// of 1.5 pixels) of their CIE L*, 1 when they are the same.
 //
 //   picture_quality SIGMA ORIGINAL DITHERED.pbm...
 //
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -56,6 +59,89 @@ VipsImage *blurred(VipsObject *context, VipsImage *in, double sigma) {
   return t[1];
 }
 
+// A picture's pixels, one float each, row by row.
+struct plane {
+  int width;
+  int height;
+  std::vector<float> v;
+};
+
+plane pixels_of(VipsImage *in) {
+  VipsImage *f = nullptr;
+  if (vips_cast_float(in, &f, nullptr) != 0)
+    die();
+  plane p = {vips_image_get_width(f), vips_image_get_height(f), {}};
+  std::size_t size = 0;
+  auto *data = static_cast<float *>(vips_image_write_to_memory(f, &size));
+  if (data == nullptr)
+    die();
+  p.v.assign(data, data + size / sizeof(float));
+  g_free(data);
+  g_object_unref(f);
+  return p;
+}
+
+// CIE L* (0 to 100) of a luminance in linear light (0 to 1).
+float lightness(float y) {
+  double t = y < 0 ? 0 : y;
+  double f = t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116;
+  return static_cast<float>(116 * f - 16);
+}
+
+// p blurred by a Gaussian of sigma 1.5 (taps to 3.5 sigma), edges repeated.
+plane window(const plane &p) {
+  constexpr int radius = 5;
+  double taps[2 * radius + 1];
+  double sum = 0;
+  for (int i = -radius; i <= radius; ++i)
+    sum += taps[i + radius] = std::exp(-i * i / (2 * 1.5 * 1.5));
+  plane across = p;
+  plane out = p;
+  auto at = [](int i, int n) { return i < 0 ? 0 : i >= n ? n - 1 : i; };
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      double s = 0;
+      for (int i = -radius; i <= radius; ++i)
+        s += taps[i + radius] * p.v[y * p.width + at(x + i, p.width)];
+      across.v[y * p.width + x] = static_cast<float>(s / sum);
+    }
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      double s = 0;
+      for (int i = -radius; i <= radius; ++i)
+        s += taps[i + radius] * across.v[at(y + i, p.height) * p.width + x];
+      out.v[y * p.width + x] = static_cast<float>(s / sum);
+    }
+  return out;
+}
+
+// The mean SSIM of a and b, in L*, whose range is 100.
+double ssim(plane a, plane b) {
+  for (float &y : a.v)
+    y = lightness(y);
+  for (float &y : b.v)
+    y = lightness(y);
+  plane aa = a, bb = b, ab = a;
+  for (std::size_t i = 0; i < a.v.size(); ++i) {
+    aa.v[i] = a.v[i] * a.v[i];
+    bb.v[i] = b.v[i] * b.v[i];
+    ab.v[i] = a.v[i] * b.v[i];
+  }
+  plane ma = window(a), mb = window(b);
+  aa = window(aa);
+  bb = window(bb);
+  ab = window(ab);
+  const double c1 = 1.0 * 1.0, c2 = 3.0 * 3.0; // (0.01 L) and (0.03 L) squared
+  double total = 0;
+  for (std::size_t i = 0; i < a.v.size(); ++i) {
+    double mx = ma.v[i], my = mb.v[i];
+    double vx = aa.v[i] - mx * mx, vy = bb.v[i] - my * my, cxy = ab.v[i] - mx * my;
+    total +=
+        (2 * mx * my + c1) * (2 * cxy + c2) / ((mx * mx + my * my + c1) * (vx + vy + c2));
+  }
+  return total / static_cast<double>(a.v.size());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -87,8 +173,9 @@ int main(int argc, char **argv) {
         vips_multiply(t[2], t[2], &t[3], nullptr) != 0 ||
         vips_avg(t[3], &square, nullptr) != 0)
       die();
-    std::printf("%s %dx%d rms %.4f mean %+.4f\n", argv[i], width, height,
-                std::sqrt(square), mean);
+    double similar = ssim(pixels_of(seen), pixels_of(meant));
+    std::printf("%s %dx%d rms %.4f mean %+.4f ssim_lstar %.4f\n", argv[i], width, height,
+                std::sqrt(square), mean, similar);
     g_object_unref(context);
   }
   vips_shutdown();

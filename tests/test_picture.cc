@@ -146,7 +146,7 @@ TEST(Picture, ColourProfilesAreReadThroughThem) {
     return picture.icc_transform(
         profile, VImage::option()->set("input_profile", "srgb")->set("embedded", false));
   };
-  const std::vector<std::string> ordered = {"--dither", "ordered"};
+  const std::vector<std::string> ordered = {"--dither", "ordered", "--gamma", "1"};
   for (const auto &c : colours) {
     VImage plain = make_picture(128, 128, 3, [&](int, int, int band) { return c[band]; });
     std::string name = std::to_string(c[0]) + std::to_string(c[1]) + std::to_string(c[2]);
@@ -166,7 +166,7 @@ TEST(Picture, SixteenBitGreyKeepsItsTone) {
       save_picture(make_picture(
                        256, 256, 1, [](int, int, int) { return 0.5; }, true),
                    "mid16.png");
-  EXPECT_NEAR(convert(path).white(0, 0, 256, 256), light_of(0.5), 0.01);
+  EXPECT_NEAR(convert(path, {"--gamma", "1"}).white(0, 0, 256, 256), light_of(0.5), 0.01);
 }
 
 TEST(Picture, TransparencyGoesOnWhiteOrBlack) {
@@ -178,11 +178,11 @@ TEST(Picture, TransparencyGoesOnWhiteOrBlack) {
     return x < 64 ? 0.0 : (x < 128 ? 128.0 / 255 : 1.0);
   };
   std::string path = save_picture(make_picture(192, 64, 4, sample), "alpha.png");
-  bitmap on_white = convert(path);
+  bitmap on_white = convert(path, {"--gamma", "1"});
   EXPECT_EQ(on_white.white(0, 0, 64, 64), 1);
   EXPECT_NEAR(on_white.white(64, 0, 128, 64), 1 - 128.0 / 255, 0.02);
   EXPECT_EQ(on_white.white(128, 0, 192, 64), 1);
-  bitmap on_black = convert(path, {"--background", "black"});
+  bitmap on_black = convert(path, {"--background", "black", "--gamma", "1"});
   EXPECT_EQ(on_black.white(0, 0, 64, 64), 0);
   EXPECT_NEAR(on_black.white(64, 0, 128, 64), 0, 0.01);
   EXPECT_EQ(on_black.white(128, 0, 192, 64), 1);
@@ -256,7 +256,7 @@ TEST(Picture, ResamplesInLinearLight) {
   std::string path = save_picture(
       make_picture(512, 512, 1, [](int x, int, int) { return x % 2 ? 1.0 : 0.0; }),
       "stripes.png");
-  bitmap b = convert(path, {"--size", "256x256"});
+  bitmap b = convert(path, {"--size", "256x256", "--gamma", "1"});
   EXPECT_NEAR(b.white(8, 8, 248, 248), 0.5, 0.02);
 }
 
@@ -306,7 +306,8 @@ TEST(Resample, FlatStaysFlatAndARampStaysInPlace) {
 // ---- dithering
 
 // A ramp of 16 bands of sRGB greys from 0 to 1, each 32 x 256 pixels: the
-// share of white pixels of each band against its luminance in linear light.
+// share of white pixels of each band against its luminance in linear light,
+// raised to 1 / gamma.
 TEST(Picture, ToneOfEachDitherMethodOnARamp) {
   constexpr int bands = 16;
   auto band_srgb = [](int band) { return band / (bands - 1.0); };
@@ -316,25 +317,31 @@ TEST(Picture, ToneOfEachDitherMethodOnARamp) {
                    "ramp.png");
   const struct {
     const char *method;
+    const char *gamma;
     double tolerance;
   } cases[] = {
-      {"floyd-steinberg", 0.03}, // the default
-      {"ordered", 0.01},         // steps of 1/256
-      {"atkinson", 0.12},        // its loss of a quarter of the error
+      {"floyd-steinberg", "1", 0.03}, // true to the light
+      {"ordered", "1", 0.01},         // steps of 1/256
+      {"atkinson", "1", 0.12},        // its loss of a quarter of the error
+      {"floyd-steinberg", "2", 0.03}, // the square root of the light
+      {"floyd-steinberg", "0.5", 0.03}, {"ordered", "1.5", 0.01},
   };
   for (const auto &c : cases) {
-    bitmap b = convert(path, {"--dither", c.method});
+    bitmap b = convert(path, {"--dither", c.method, "--gamma", c.gamma});
     for (int band = 0; band < bands; ++band) {
       double light = light_of(std::round(band_srgb(band) * 255) / 255);
-      EXPECT_NEAR(b.white(band * 32 + 2, 2, band * 32 + 30, 254), light, c.tolerance)
-          << c.method << ", band " << band;
+      double tone = std::pow(light, 1 / std::stod(c.gamma));
+      EXPECT_NEAR(b.white(band * 32 + 2, 2, band * 32 + 30, 254), tone, c.tolerance)
+          << c.method << " --gamma " << c.gamma << ", band " << band;
     }
   }
   bitmap fs = convert(path);
-  bitmap named = convert(path, {"--dither", "floyd-steinberg"});
-  EXPECT_EQ(fs.pixels, named.pixels) << "the default is floyd-steinberg";
-  // Threshold: white where the luminance is at least one half.
-  bitmap threshold = convert(path, {"--dither", "threshold"});
+  bitmap named = convert(path, {"--dither", "floyd-steinberg", "--gamma", "auto"});
+  EXPECT_EQ(fs.pixels, named.pixels) << "the default is floyd-steinberg, gamma auto";
+  // A ramp is not mostly black: its gamma is 1.5.
+  EXPECT_EQ(fs.pixels, convert(path, {"--gamma", "1.5"}).pixels);
+  // Threshold: white where the tone is at least one half.
+  bitmap threshold = convert(path, {"--dither", "threshold", "--gamma", "1"});
   for (int band = 0; band < bands; ++band) {
     double light = light_of(std::round(band_srgb(band) * 255) / 255);
     EXPECT_EQ(threshold.white(band * 32, 0, band * 32 + 32, 256), light >= 0.5 ? 1 : 0)
@@ -342,11 +349,32 @@ TEST(Picture, ToneOfEachDitherMethodOnARamp) {
   }
 }
 
+// The default tone: gamma 1.5, down to 1.25 for a picture mostly black (a
+// night sky: black with a few stars). Each share of black pixels is drawn as
+// a black part of a picture whose other part is a mid grey.
+TEST(Picture, TheDefaultGammaByTheShareOfBlack) {
+  const struct {
+    int black_rows; // of 100
+    const char *gamma;
+  } cases[] = {
+      {0, "1.5"}, {50, "1.5"}, {60, "1.4"}, {75, "1.25"}, {95, "1.25"},
+  };
+  for (const auto &c : cases) {
+    std::string path = save_picture(
+        make_picture(100, 100, 1,
+                     [&](int, int y, int) { return y < c.black_rows ? 0.0 : 0.5; }),
+        "black-" + std::to_string(c.black_rows) + ".png");
+    EXPECT_EQ(convert(path).pixels, convert(path, {"--gamma", c.gamma}).pixels)
+        << c.black_rows << "% black";
+  }
+}
+
 TEST(Picture, MidGreyGivesItsLinearLuminance) {
   std::string path =
       save_picture(make_picture(300, 300, 3, [](int, int, int) { return 128 / 255.0; }),
                    "mid.jpg[Q=100]");
-  EXPECT_NEAR(convert(path).white(0, 0, 300, 300), light_of(128 / 255.0), 0.01);
+  EXPECT_NEAR(convert(path, {"--gamma", "1"}).white(0, 0, 300, 300),
+              light_of(128 / 255.0), 0.01);
 }
 
 // Ordered dithering gives each pixel by its light and place alone: a
@@ -656,6 +684,8 @@ TEST(Picture, RefusedOptionsEndTheRunAtOnce) {
       "-2147483648 to 2147483647, not '";
   const std::string code =
       "img2bitgraph: --code takes a whole number from -2147483648 to 2147483647, not '";
+  const std::string gamma =
+      "img2bitgraph: --gamma takes auto or a number from 0.2 to 5, not '";
   const std::string usage = "' (img2bitgraph --help shows the usage)\n";
   const struct {
     std::vector<std::string> args;
@@ -687,6 +717,13 @@ TEST(Picture, RefusedOptionsEndTheRunAtOnce) {
       {{"--max-pixels", "-1"},
        "img2bitgraph: --max-pixels takes a whole number of pixels, from 1 to "
        "1099511627776, not '-1' (img2bitgraph --help shows the usage)\n"},
+      {{"--gamma", "0"}, gamma + "0" + usage},
+      {{"--gamma", "-1"}, gamma + "-1" + usage},
+      {{"--gamma", "5.1"}, gamma + "5.1" + usage},
+      {{"--gamma", "1.5x"}, gamma + "1.5x" + usage},
+      {{"--gamma", "nan"}, gamma + "nan" + usage},
+      {{"--gamma", "Auto"}, gamma + "Auto" + usage},
+      {{"--gamma", ""}, gamma + usage},
       {{"--colour"},
        "img2bitgraph: no option --colour (img2bitgraph --help shows the usage)\n"},
       {{"--size"},

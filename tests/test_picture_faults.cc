@@ -1,5 +1,5 @@
 // End-to-end runs of the built img2bitgraph on the cases that the other
-// tests pass by: the fitted side's rounding and the decoder's shrink, "--",
+// tests pass by: the fitted side's rounding, a JPEG's full size, "--",
 // the range of --size and --max-pixels, the weights of each colour, 16-bit
 // transparency, the linear toe of the sRGB curve, and control bytes of a
 // file name in a message.
@@ -56,22 +56,18 @@ TEST(PictureFaults, FittedSideIsRoundedToTheNearestPixel) {
   }
 }
 
-// A JPEG is decoded at 1/shrink of its size, the largest of 8, 4, 2 and 1
-// that leaves twice the size it is fitted to (not the screen's): its stream
-// is that of the picture that libvips decodes at that shrink, saved as a
-// PNG, whose pixels are the same; the other shrinks give other pixels.
-TEST(PictureFaults, JpegIsDecodedAtTheShrinkOfItsFittedSize) {
+// A JPEG is decoded at its full size, whatever it is fitted to: its stream
+// is that of the picture that libvips decodes at full size, saved as a PNG,
+// whose pixels are the same, and not that of the picture its decoder
+// shrinks by 2, 4 or 8, averaging sRGB values instead of light.
+TEST(PictureFaults, JpegIsDecodedAtItsFullSize) {
   const struct {
     int width, height;
     const char *size;
-    int shrink;
   } cases[] = {
-      {400, 100, "50x50", 2}, // fitted 50 x 13: the screen would give 1
-      {400, 400, "25x25", 8}, // 50 x 50 left, exactly twice
-      {399, 400, "25x25", 4}, // 49 x 50 at 1/8 would be too few
-      {400, 399, "25x25", 4}, // 50 x 49 likewise
-      {392, 400, "50x50", 4}, // fitted 49 x 50: 98 x 100 left
-      {388, 400, "50x50", 2}, // fitted 49 x 50: 97 x 100 at 1/4
+      {400, 100, "50x50"}, // fitted 50 x 13
+      {400, 400, "25x25"}, // 1/8 would leave exactly twice
+      {392, 400, "50x50"}, // 1/4 would leave 98 x 100
   };
   for (const auto &c : cases) {
     std::string label =
@@ -82,20 +78,33 @@ TEST(PictureFaults, JpegIsDecodedAtTheShrinkOfItsFittedSize) {
                        return ((x * 37 + y * 91 + band * 53 + (x * y) % 29) % 256) /
                               255.0;
                      }),
-        "shrink" + std::to_string(c.width) + "x" + std::to_string(c.height) +
-            ".jpg[Q=90]");
+        "full" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".jpg[Q=90]");
     std::string stream = picture({"--size", c.size, jpeg}).out;
     ASSERT_NE(stream, "") << label;
     for (int shrink : {1, 2, 4, 8}) {
       VImage decoded =
           VImage::new_from_file(jpeg.c_str(), VImage::option()->set("shrink", shrink));
-      std::string png = save_picture(decoded, "shrunk" + std::to_string(shrink) + ".png");
+      std::string png =
+          save_picture(decoded, "decoded" + std::to_string(shrink) + ".png");
       std::string png_stream = picture({"--size", c.size, png}).out;
-      if (shrink == c.shrink)
-        EXPECT_EQ(stream, png_stream) << label << ", decoded at 1/" << shrink;
+      if (shrink == 1)
+        EXPECT_EQ(stream, png_stream) << label << ", decoded at full size";
       else
         EXPECT_NE(stream, png_stream) << label << ", decoded at 1/" << shrink;
     }
+  }
+}
+
+// Black and white stripes one pixel wide, 4096 x 4096, fitted to 256 x 256:
+// half of the light is white, as a JPEG as well as a PNG (its decoder's
+// shrink by 8 would give the mean of the sRGB values, 21% in light).
+TEST(PictureFaults, BigJpegIsAveragedInLight) {
+  VImage stripes =
+      make_picture(4096, 4096, 1, [](int x, int, int) { return x % 2 ? 1.0 : 0.0; });
+  for (const char *name : {"stripes4096.png", "stripes4096.jpg[Q=100]"}) {
+    bitmap b =
+        convert(save_picture(stripes, name), {"--size", "256x256", "--gamma", "1"});
+    EXPECT_NEAR(b.white(8, 8, 248, 248), 0.5, 0.03) << name;
   }
 }
 
@@ -245,7 +254,7 @@ double ordered_share(double light) {
 // The share of white pixels of a flat picture, 64 x 64, dithered in order.
 double ordered_white(const VImage &flat, const std::string &name,
                      std::vector<std::string> args = {}) {
-  args.insert(args.end(), {"--dither", "ordered"});
+  args.insert(args.end(), {"--dither", "ordered", "--gamma", "1"});
   bitmap b = convert(save_picture(flat, name), args);
   EXPECT_EQ(b.width, 64) << name;
   EXPECT_EQ(b.height, 64) << name;

@@ -1,6 +1,6 @@
 // img2bitgraph's arithmetic called directly, on small hand-made inputs whose
 // results are worked out by hand: the dithering's weights, order, levels and
-// clamping, the fitted size and the decoder's shrink, and the resampler's
+// clamping, the fitted size, and the resampler's
 // short last box and leftover taps; what libvips's messages mean and the
 // check of a PNM header.
 #include "picture/dither.h"
@@ -248,40 +248,6 @@ TEST(Fit, FittedSizeIsRoundedToTheNearestPixel) {
         << c.picture.width << "x" << c.picture.height << " in " << c.box.width << "x"
         << c.box.height;
   }
-}
-
-// The largest of 8, 4, 2 and 1 that leaves each side at least twice the
-// fitted side (the side divided as a whole number, as the decoder does),
-// at each boundary and one pixel below it, by the width and by the height.
-TEST(Fit, DecoderShrinkLeavesTwiceTheFittedSize) {
-  const struct {
-    picture_size picture, fitted;
-    int shrink;
-  } cases[] = {
-      {{1600, 1600}, {100, 100}, 8}, // 200 x 200 left
-      {{1599, 1600}, {100, 100}, 4}, // 199 across would be too few
-      {{1600, 1599}, {100, 100}, 4},
-      {{800, 800}, {100, 100}, 4},
-      {{799, 800}, {100, 100}, 2},
-      {{800, 799}, {100, 100}, 2},
-      {{400, 400}, {100, 100}, 2},
-      {{399, 400}, {100, 100}, 1},
-      {{400, 399}, {100, 100}, 1},
-      {{200, 200}, {100, 100}, 1},
-      {{100, 100}, {100, 100}, 1},
-      {{50, 50}, {100, 100}, 1},         // enlarged
-      {{100000, 100000}, {100, 100}, 8}, // never more than 8
-      {{4000, 3000}, {768, 576}, 2},
-      {{4000, 3000}, {100, 75}, 8},
-      {{1600, 1200}, {100, 75}, 8}, // the height's boundary
-      {{1600, 1199}, {100, 75}, 4},
-      {{1600, 400}, {200, 50}, 4}, // a wide picture fitted by its width
-      {{400, 1600}, {50, 200}, 4},
-  };
-  for (const auto &c : cases)
-    EXPECT_EQ(decoder_shrink(c.picture, c.fitted), c.shrink)
-        << c.picture.width << "x" << c.picture.height << " fitted to " << c.fitted.width
-        << "x" << c.fitted.height;
 }
 
 // ---- resampling

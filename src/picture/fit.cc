@@ -23,14 +23,6 @@ picture_size fit_within(picture_size picture, picture_size box, bool enlarge) {
   return {scaled(picture.width, scale, box.width), box.height};
 }
 
-int decoder_shrink(picture_size picture, picture_size fitted) {
-  int shrink = 8;
-  while (shrink > 1 && (picture.width / shrink < 2 * fitted.width ||
-                        picture.height / shrink < 2 * fitted.height))
-    shrink /= 2;
-  return shrink;
-}
-
 int webp_shrink(picture_size picture, picture_size fitted) {
   int across = picture.width / (2 * fitted.width);
   int down = picture.height / (2 * fitted.height);

@@ -1,5 +1,5 @@
-// The size a picture is given on the screen, and how much its JPEG or WebP
-// decoder may shrink it first. Never prints, never exits.
+// The size a picture is given on the screen, and how much its WebP decoder
+// may shrink it first. Never prints, never exits.
 #ifndef PICTURE_FIT_H
 #define PICTURE_FIT_H
 
@@ -13,13 +13,9 @@ struct picture_size {
 // pixel; a picture that fits already keeps its size unless enlarge is set.
 picture_size fit_within(picture_size picture, picture_size box, bool enlarge);
 
-// The largest of 1, 2, 4 and 8 by which a JPEG decoder may divide each side
-// of picture, as it decodes it, and still leave at least twice the size it
-// is fitted to (fitted), so that the last resampling has pixels to spare.
-int decoder_shrink(picture_size picture, picture_size fitted);
-
 // The largest whole factor by which a WebP decoder may divide each side of
-// picture, as it decodes it, and still leave at least twice fitted.
+// picture, as it decodes it, and still leave at least twice the size it is
+// fitted to (fitted), so that the last resampling has pixels to spare.
 int webp_shrink(picture_size picture, picture_size fitted);
 
 #endif

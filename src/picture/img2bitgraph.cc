@@ -7,6 +7,7 @@
 #include "picture/options.h"
 #include "picture/output.h"
 #include "picture/read.h"
+#include "picture/tone.h"
 #include "run/arguments.h"
 #include "run/message.h"
 #include "run/streams.h"
@@ -32,6 +33,9 @@ extern const char usage_text[] =
     "  --size WxH          the screen, in pixels (default 768x1024)\n"
     "  --enlarge           enlarge a smaller picture to fit (default: keep its size)\n"
     "  --dither METHOD     floyd-steinberg (default), atkinson, ordered, threshold\n"
+    "  --gamma G           the tone: the luminance in linear light raised to 1/G;\n"
+    "                      1 is true to the light, larger lifts the shadows\n"
+    "                      (default auto: 1.5, less for a mostly black picture)\n"
     "  --background black  put transparent areas on black instead\n"
     "  --code N            the header code of the graphics sequence (default 3)\n"
     "  --lead-in A,B       write the lead-in sequence ESC : A ; B m before each\n"
@@ -79,6 +83,7 @@ int main(int argc, char *argv[]) {
       any_failed = true;
       continue;
     }
+    apply_gamma(&grey, options.gamma_given ? options.gamma : chosen_gamma(grey));
     bitmap.resize(grey.light.size());
     dither(options.method, grey.light.data(), grey.width, grey.height, bitmap.data());
     bitmap_picture picture = {grey.width, grey.height, bitmap.data()};

@@ -71,9 +71,21 @@ void read_lead_in(const char *text, picture_options *options) {
   options->lead_in[1] = static_cast<int>(numbers[1]);
 }
 
+// A decimal number from 0.2 to 5, or "auto".
+void read_gamma(const char *text, picture_options *options) {
+  options->gamma_given = std::strcmp(text, "auto") != 0;
+  if (!options->gamma_given)
+    return;
+  char *end = nullptr;
+  options->gamma = std::strtod(text, &end);
+  bool digits = (*text >= '0' && *text <= '9') || *text == '.';
+  if (!digits || *end != '\0' || !(options->gamma >= 0.2 && options->gamma <= 5))
+    bad_value("--gamma", text, "auto or a number from 0.2 to 5");
+}
+
 // The options that take a value, as "--name VALUE" or "--name=VALUE".
-constexpr const char *valued[] = {"--size", "--dither",  "--background",
-                                  "--code", "--lead-in", "--max-pixels"};
+constexpr const char *valued[] = {"--size",    "--dither",     "--background", "--code",
+                                  "--lead-in", "--max-pixels", "--gamma"};
 
 void take_value(const char *name, const char *value, picture_options *options) {
   if (std::strcmp(name, "--size") == 0) {
@@ -92,6 +104,8 @@ void take_value(const char *name, const char *value, picture_options *options) {
     options->header_code = static_cast<int>(code);
   } else if (std::strcmp(name, "--lead-in") == 0) {
     read_lead_in(value, options);
+  } else if (std::strcmp(name, "--gamma") == 0) {
+    read_gamma(value, options);
   } else {
     if (!whole_number(value, 1, 1LL << 40, &options->max_pixels))
       bad_value(name, value, "a whole number of pixels, from 1 to 1099511627776");

@@ -20,6 +20,8 @@ struct picture_options {
   picture_size box = {768, 1024};
   bool enlarge = false;
   dither_method method = dither_method::floyd_steinberg;
+  double gamma = 1; // the tone's gamma (picture/tone.h), when gamma_given
+  bool gamma_given = false;
   bool black_background = false;
   int header_code = bitgraph::default_header_code;
   bool has_lead_in = false;

@@ -109,7 +109,7 @@ enum class decoding {
   strips,     // a strip of rows at a time, as they are asked for
   whole,      // the whole picture at once, at its full size
   interlaced, // a strip at a time, but an interlaced PNG or a progressive
-              // JPEG whole (a JPEG's coefficients, even when it shrinks)
+              // JPEG whole (a JPEG's coefficients)
   webp,       // whole, at the size it is scaled to as it is decoded; a
               // lossless or extended one also whole at its full size inside
 };
@@ -269,7 +269,7 @@ void close_input(picture_input *input) {
 }
 
 // The picture that reader's loader makes of input, its pixels decoded only
-// as they are asked for; a JPEG or a WebP decoded at 1/shrink of its size.
+// as they are asked for; a WebP decoded at 1/shrink of its size.
 // Null on failure, with libvips's error pending.
 VipsImage *load(const format_reader &reader, picture_input *input, int shrink) {
   VipsOperation *operation = vips_operation_new(reader.loader);
@@ -280,7 +280,7 @@ VipsImage *load(const format_reader &reader, picture_input *input, int shrink) {
   // A JPEG decoder only warns of data that stops or breaks off before the
   // last row, and gives the rows it lacks flat grey.
   if (reader.format == file_format::jpeg)
-    g_object_set(operation, "shrink", shrink, "fail_on", VIPS_FAIL_ON_WARNING, nullptr);
+    g_object_set(operation, "fail_on", VIPS_FAIL_ON_WARNING, nullptr);
   if (reader.format == file_format::webp)
     g_object_set(operation, "scale", 1.0 / shrink, nullptr);
   VipsImage *picture = nullptr;
@@ -452,10 +452,11 @@ bool read_from(picture_input *input, const picture_options &options, grey_pictur
   picture_size fitted = fit_within(upright, options.box, options.enlarge);
   picture_size fitted_stored =
       turned ? picture_size{fitted.height, fitted.width} : fitted;
+  // A JPEG is decoded at its full size, though its decoder could shrink it
+  // by 2, 4 or 8 faster: that would average its sRGB values, not its light,
+  // and darken fine detail.
   int shrink = 1;
-  if (reader->format == file_format::jpeg)
-    shrink = decoder_shrink(full, fitted_stored);
-  else if (reader->format == file_format::webp)
+  if (reader->format == file_format::webp)
     shrink = webp_shrink(full, fitted_stored);
   VipsImage *picture = header;
   if (shrink > 1) {

@@ -212,6 +212,23 @@ void turn_upright(const std::vector<float> &light, int width, int height, int ta
     }
 }
 
+// Where take_rows puts the rows that libvips hands it.
+struct rows_job {
+  const pixel_layout *layout;
+  resampler *r;
+  std::vector<float> light; // a row's luminance
+};
+
+int take_rows(VipsRegion *region, VipsRect *area, void *data) {
+  auto *job = static_cast<rows_job *>(data);
+  for (int y = area->top; y < area->top + area->height; ++y) {
+    light_row(*job->layout, VIPS_REGION_ADDR(region, area->left, y), area->width,
+              job->light.data());
+    resample_row(job->r, job->light.data());
+  }
+  return 0;
+}
+
 } // namespace
 
 bool render_grey(VipsImage *picture, picture_size fitted, bool black_background,
@@ -235,18 +252,10 @@ bool render_grey(VipsImage *picture, picture_size fitted, bool black_background,
     std::vector<float> resampled;
     resampler r;
     resample_start(&r, width, height, stored.width, stored.height, &resampled);
-    std::vector<float> light(static_cast<std::size_t>(width));
-    constexpr int strip = 32;
-    VipsRegion *region = vips_region_new(pixels);
-    for (int top = 0; done && top < height; top += strip) {
-      VipsRect rows = {0, top, width, std::min(strip, height - top)};
-      done = vips_region_prepare(region, &rows) == 0;
-      for (int y = top; done && y < top + rows.height; ++y) {
-        light_row(layout, VIPS_REGION_ADDR(region, 0, y), width, light.data());
-        resample_row(&r, light.data());
-      }
-    }
-    g_object_unref(region);
+    rows_job job = {&layout, &r, std::vector<float>(static_cast<std::size_t>(width))};
+    // libvips decodes the next rows in a thread of its own while these are
+    // taken, in order from the top.
+    done = vips_sink_disc(pixels, take_rows, &job) == 0;
     grey->width = fitted.width;
     grey->height = fitted.height;
     if (tag >= 2 && tag <= 8)

@@ -7,19 +7,11 @@
 #define PICTURE_RENDER_H
 
 #include "picture/fit.h"
+#include "picture/grey.h"
 
 #include <string>
-#include <vector>
 
 #include <vips/vips.h>
-
-// Luminance in linear light, 0 black and 1 white, row by row; the
-// resampling may leave a value a little outside that range.
-struct grey_picture {
-  int width = 0;
-  int height = 0;
-  std::vector<float> light;
-};
 
 // The size picture has once turned upright by its orientation tag.
 picture_size upright_size(VipsImage *picture);
