@@ -5,6 +5,10 @@
 //   make_pictures photo WIDTH HEIGHT OUT.jpg   a photo-like JPEG (quality 90)
 //   make_pictures plain WIDTH HEIGHT OUT.png   the same without its fine grain,
 //                                              as a PNG
+//   make_pictures dark-text OUT.png            a screenshot of a dark-themed
+//                                              editor, 1280 x 480: text in
+//                                              light grey, comments in a dimmer
+//                                              grey, on near black
 //   make_pictures limit KIND WIDTH HEIGHT OUT  a gentle colour ramp (flat for
 //                                              avif and webp) in the format
 //                                              and kind that KIND names:
@@ -165,6 +169,46 @@ bool save_kind(VipsImage *picture, const char *kind, const char *path) {
   return true;
 }
 
+// A dark-themed editor's window: lines of code in light grey with comments
+// in a dimmer one, on near black, as a screenshot holds them.
+VipsImage *dark_text(VipsObject *context) {
+  VipsImage **t = reinterpret_cast<VipsImage **>(vips_object_local_array(context, 8));
+  const char *code =
+      "<span foreground='#c9d1d9'>"
+      "<span foreground='#6a737d'>// The stream of one picture, row by row.</span>\n"
+      "static void write_rows(const struct picture *p, FILE *out)\n"
+      "{\n"
+      "    for (int y = 0; y &lt; p-&gt;height; y++) {\n"
+      "        <span foreground='#6a737d'>/* each row in words of 16 pixels */</span>\n"
+      "        const unsigned char *row = p-&gt;bits + y * p-&gt;stride;\n"
+      "        for (int x = 0; x &lt; p-&gt;width; x += 16)\n"
+      "            put_word(out, row[x / 8] &lt;&lt; 8 | row[x / 8 + 1]);\n"
+      "    }\n"
+      "}\n"
+      "\n"
+      "<span foreground='#6a737d'>$ make check</span>\n"
+      "<span foreground='#8b949e'>  CC       stream.o\n"
+      "  CCLD     pbm2bitgraph\n"
+      "PASS: round trip (12 of 12)</span>\n"
+      "\n"
+      "<span foreground='#6a737d'>$ git log --oneline | head -3</span>\n"
+      "<span foreground='#e3b341'>4f2a9c1</span> stream: rows in words of 16 pixels\n"
+      "<span foreground='#e3b341'>9b07d3e</span> reader: a plain PBM's comments\n"
+      "<span foreground='#e3b341'>1c5e8aa</span> first light\n"
+      "</span>";
+  if (vips_text(&t[0], code, "font", "Monospace 17", "width", 1200, "rgba", TRUE,
+                nullptr) != 0)
+    die();
+  double background[3] = {30, 31, 34};
+  if (vips_flatten(t[0], &t[1], "background", vips_array_double_new(background, 3),
+                   nullptr) != 0)
+    die();
+  if (vips_embed(t[1], &t[2], 40, 30, 1280, 480, "extend", VIPS_EXTEND_BACKGROUND,
+                 "background", vips_array_double_new(background, 3), nullptr) != 0)
+    die();
+  return t[2];
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -182,9 +226,17 @@ int main(int argc, char **argv) {
     vips_shutdown();
     return 0;
   }
+  if (argc == 3 && std::strcmp(argv[1], "dark-text") == 0) {
+    if (vips_pngsave(dark_text(context), argv[2], nullptr) != 0)
+      die();
+    g_object_unref(context);
+    vips_shutdown();
+    return 0;
+  }
   if (argc != 5 ||
       (std::strcmp(argv[1], "photo") != 0 && std::strcmp(argv[1], "plain") != 0)) {
     std::fprintf(stderr, "usage: make_pictures photo|plain WIDTH HEIGHT OUT\n"
+                         "       make_pictures dark-text OUT.png\n"
                          "       make_pictures limit KIND WIDTH HEIGHT OUT\n");
     return 2;
   }

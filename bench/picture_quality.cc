@@ -4,7 +4,10 @@
 // dithered picture, the root mean square of the difference and the mean
 // difference (the tone), both in linear light, 0 to 1, and how alike the
 // two look in lightness: the structural similarity (SSIM, a Gaussian window
-// of 1.5 pixels) of their CIE L*, 1 when they are the same.
+// of 1.5 pixels) of their CIE L*, 1 when they are the same, and its
+// contrast and structure alone (cs, SSIM without its term for the mean
+// lightness), which tells whether detail such as text is kept whatever the
+// tone of the areas around it.
 //
 //   picture_quality SIGMA ORIGINAL DITHERED.pbm...
 //
@@ -115,8 +118,13 @@ plane window(const plane &p) {
   return out;
 }
 
-// The mean SSIM of a and b, in L*, whose range is 100.
-double ssim(plane a, plane b) {
+struct similarity {
+  double ssim; // the mean SSIM
+  double cs;   // the mean of its contrast and structure terms
+};
+
+// The SSIM of a and b, in L*, whose range is 100.
+similarity ssim(plane a, plane b) {
   for (float &y : a.v)
     y = lightness(y);
   for (float &y : b.v)
@@ -133,13 +141,16 @@ double ssim(plane a, plane b) {
   ab = window(ab);
   const double c1 = 1.0 * 1.0, c2 = 3.0 * 3.0; // (0.01 L) and (0.03 L) squared
   double total = 0;
+  double cs_total = 0;
   for (std::size_t i = 0; i < a.v.size(); ++i) {
     double mx = ma.v[i], my = mb.v[i];
     double vx = aa.v[i] - mx * mx, vy = bb.v[i] - my * my, cxy = ab.v[i] - mx * my;
-    total +=
-        (2 * mx * my + c1) * (2 * cxy + c2) / ((mx * mx + my * my + c1) * (vx + vy + c2));
+    double cs = (2 * cxy + c2) / (vx + vy + c2);
+    total += (2 * mx * my + c1) / (mx * mx + my * my + c1) * cs;
+    cs_total += cs;
   }
-  return total / static_cast<double>(a.v.size());
+  double n = static_cast<double>(a.v.size());
+  return {total / n, cs_total / n};
 }
 
 } // namespace
@@ -173,9 +184,9 @@ int main(int argc, char **argv) {
         vips_multiply(t[2], t[2], &t[3], nullptr) != 0 ||
         vips_avg(t[3], &square, nullptr) != 0)
       die();
-    double similar = ssim(pixels_of(seen), pixels_of(meant));
-    std::printf("%s %dx%d rms %.4f mean %+.4f ssim_lstar %.4f\n", argv[i], width, height,
-                std::sqrt(square), mean, similar);
+    similarity alike = ssim(pixels_of(seen), pixels_of(meant));
+    std::printf("%s %dx%d rms %.4f mean %+.4f ssim_lstar %.4f cs_lstar %.4f\n", argv[i],
+                width, height, std::sqrt(square), mean, alike.ssim, alike.cs);
     g_object_unref(context);
   }
   vips_shutdown();

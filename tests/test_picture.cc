@@ -349,7 +349,7 @@ TEST(Picture, ToneOfEachDitherMethodOnARamp) {
   }
 }
 
-// The default tone: gamma 1.5, down to 1.25 for a picture mostly black (a
+// The default tone: gamma 1.5, down to 1 for a picture mostly black (a
 // night sky: black with a few stars). Each share of black pixels is drawn as
 // a black part of a picture whose other part is a mid grey.
 TEST(Picture, TheDefaultGammaByTheShareOfBlack) {
@@ -357,7 +357,7 @@ TEST(Picture, TheDefaultGammaByTheShareOfBlack) {
     int black_rows; // of 100
     const char *gamma;
   } cases[] = {
-      {0, "1.5"}, {50, "1.5"}, {60, "1.4"}, {75, "1.25"}, {95, "1.25"},
+      {0, "1.5"}, {50, "1.5"}, {60, "1.3"}, {75, "1"}, {95, "1"},
   };
   for (const auto &c : cases) {
     std::string path = save_picture(

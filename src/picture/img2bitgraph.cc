@@ -35,7 +35,7 @@ extern const char usage_text[] =
     "  --dither METHOD     floyd-steinberg (default), atkinson, ordered, threshold\n"
     "  --gamma G           the tone: the luminance in linear light raised to 1/G;\n"
     "                      1 is true to the light, larger lifts the shadows\n"
-    "                      (default auto: 1.5, less for a mostly black picture)\n"
+    "                      (default auto: 1.5, down to 1 for a mostly black one)\n"
     "  --background black  put transparent areas on black instead\n"
     "  --code N            the header code of the graphics sequence (default 3)\n"
     "  --lead-in A,B       write the lead-in sequence ESC : A ; B m before each\n"

@@ -9,8 +9,8 @@ double chosen_gamma(const grey_picture &grey) {
   std::size_t dark = static_cast<std::size_t>(std::count_if(
       grey.light.begin(), grey.light.end(), [](float v) { return v < black; }));
   double share = grey.light.empty() ? 0 : static_cast<double>(dark) / grey.light.size();
-  // 1.5 up to half black, 1.25 from three quarters, straight between.
-  return 1.5 - 0.25 * std::clamp((share - 0.5) / 0.25, 0.0, 1.0);
+  // 1.5 up to half black, 1 from three quarters, straight between.
+  return 1.5 - 0.5 * std::clamp((share - 0.5) / 0.25, 0.0, 1.0);
 }
 
 void apply_gamma(grey_picture *grey, double gamma) {

@@ -10,7 +10,7 @@
 #include "picture/grey.h"
 
 // The gamma that shows grey as its picture looks: 1.5, which brings out the
-// shadows of most photos, down to 1.25 for a picture that is mostly black,
+// shadows of most photos, down to 1 for a picture that is mostly black,
 // such as a night sky, whose black a larger gamma would fill with dots.
 double chosen_gamma(const grey_picture &grey);
 
