@@ -12,19 +12,19 @@
 namespace {
 
 // The argument shown in a message: control bytes escaped, cut to fit.
-struct shown_text {
+struct escaped_argument {
   char text[128];
 };
 
-shown_text shown(const char *argument) {
-  shown_text s;
+escaped_argument escaped(const char *argument) {
+  escaped_argument s;
   escape_controls(argument, s.text, sizeof s.text);
   return s;
 }
 
 [[noreturn]] void bad_value(const char *option, const char *value, const char *takes) {
   fail("%s takes %s, not '%s' (%s --help shows the usage)", option, takes,
-       shown(value).text, program_name);
+       escaped(value).text, program_name);
 }
 
 // The whole decimal number that text is, digits after a '-' when low is
@@ -84,8 +84,9 @@ void read_gamma(const char *text, picture_options *options) {
 }
 
 // The options that take a value, as "--name VALUE" or "--name=VALUE".
-constexpr const char *valued[] = {"--size",    "--dither",     "--background", "--code",
-                                  "--lead-in", "--max-pixels", "--gamma"};
+constexpr const char *options_with_values[] = {"--size", "--dither",  "--background",
+                                               "--code", "--lead-in", "--max-pixels",
+                                               "--gamma"};
 
 void take_value(const char *name, const char *value, picture_options *options) {
   if (std::strcmp(name, "--size") == 0) {
@@ -137,7 +138,7 @@ picture_options read_picture_options(int argc, char *argv[]) {
       continue;
     }
     bool known = false;
-    for (const char *name : valued) {
+    for (const char *name : options_with_values) {
       std::size_t length = std::strlen(name);
       if (std::strncmp(argument, name, length) != 0)
         continue;
@@ -154,7 +155,7 @@ picture_options read_picture_options(int argc, char *argv[]) {
       break;
     }
     if (!known)
-      fail("no option %s (%s --help shows the usage)", shown(argument).text,
+      fail("no option %s (%s --help shows the usage)", escaped(argument).text,
            program_name);
   }
   if (options.files.empty())

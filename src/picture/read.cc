@@ -1,5 +1,7 @@
 #include "picture/read.h"
 
+#include "picture/render.h"
+
 #include "format/signature.h"
 #include "picture/pnm_header.h"
 #include "picture/reason.h"
@@ -278,7 +280,9 @@ VipsImage *load(const format_reader &reader, picture_input *input, int shrink) {
   g_object_set(operation, "source", input->source, "access", VIPS_ACCESS_SEQUENTIAL,
                "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
   // A JPEG decoder only warns of data that stops or breaks off before the
-  // last row, and gives the rows it lacks flat grey.
+  // last row, and gives the rows it lacks flat grey. It is left at its full
+  // size, though it could shrink the picture by 2, 4 or 8 faster: that
+  // would average sRGB values, not light, and darken fine detail.
   if (reader.format == file_format::jpeg)
     g_object_set(operation, "fail_on", VIPS_FAIL_ON_WARNING, nullptr);
   if (reader.format == file_format::webp)
@@ -416,6 +420,44 @@ bool check_header(const format_reader &reader, const picture_input &input,
   return true;
 }
 
+// Loads the picture from input by reader's loader into loaded[0] (and, when
+// its decoder scales it, loaded[1]), checks its size and renders it into
+// grey.
+bool decode(const format_reader &reader, picture_input *input,
+            const picture_options &options, VipsImage **loaded, grey_picture *grey,
+            std::string *problem) {
+  loaded[0] = load(reader, input, 1);
+  if (loaded[0] == nullptr) {
+    std::string message = take_vips_error();
+    *problem = input->too_long ? too_long_message(input_limit)
+                               : damage_message(reader, message, take_warnings());
+    return false;
+  }
+  picture_size full = {vips_image_get_width(loaded[0]), vips_image_get_height(loaded[0])};
+  picture_size fitted = fit_within(upright_size(loaded[0]), options.box, options.enlarge);
+  VipsImage *picture = loaded[0];
+  if (reader.format == file_format::webp) {
+    int shrink = webp_shrink(full, stored_size(loaded[0], fitted));
+    if (shrink > 1) {
+      loaded[1] = load(reader, input, shrink);
+      if (loaded[1] == nullptr) {
+        *problem = damage_message(reader, take_vips_error(), take_warnings());
+        return false;
+      }
+      picture = loaded[1];
+    }
+  }
+  if (!check_size(reader, *input, picture, full, options, problem))
+    return false;
+  std::string message;
+  bool rendered = render_grey(picture, fitted, options.black_background, grey, &message);
+  if (input->too_long)
+    *problem = too_long_message(input_limit);
+  else if (!rendered)
+    *problem = damage_message(reader, message, take_warnings());
+  return problem->empty();
+}
+
 // Reads the picture from input, open at its first bytes.
 bool read_from(picture_input *input, const picture_options &options, grey_picture *grey,
                std::string *problem) {
@@ -439,46 +481,12 @@ bool read_from(picture_input *input, const picture_options &options, grey_pictur
     g_object_unref(input->source);
     input->source = own_source(input, LLONG_MAX, true);
   }
-  VipsImage *header = load(*reader, input, 1);
-  if (header == nullptr) {
-    std::string message = take_vips_error();
-    *problem = input->too_long ? too_long_message(input_limit)
-                               : damage_message(*reader, message, take_warnings());
-    return false;
-  }
-  picture_size full = {vips_image_get_width(header), vips_image_get_height(header)};
-  bool turned = vips_image_get_orientation_swap(header);
-  picture_size upright = turned ? picture_size{full.height, full.width} : full;
-  picture_size fitted = fit_within(upright, options.box, options.enlarge);
-  picture_size fitted_stored =
-      turned ? picture_size{fitted.height, fitted.width} : fitted;
-  // A JPEG is decoded at its full size, though its decoder could shrink it
-  // by 2, 4 or 8 faster: that would average its sRGB values, not its light,
-  // and darken fine detail.
-  int shrink = 1;
-  if (reader->format == file_format::webp)
-    shrink = webp_shrink(full, fitted_stored);
-  VipsImage *picture = header;
-  if (shrink > 1) {
-    picture = load(*reader, input, shrink);
-    g_object_unref(header);
-    if (picture == nullptr) {
-      *problem = damage_message(*reader, take_vips_error(), take_warnings());
-      return false;
-    }
-  }
-  bool done = check_size(*reader, *input, picture, full, options, problem);
-  if (done) {
-    std::string message;
-    bool rendered =
-        render_grey(picture, fitted, options.black_background, grey, &message);
-    if (input->too_long)
-      *problem = too_long_message(input_limit);
-    else if (!rendered)
-      *problem = damage_message(*reader, message, take_warnings());
-    done = problem->empty();
-  }
-  g_object_unref(picture);
+  // The images loaded, released together with their context.
+  VipsObject *context = VIPS_OBJECT(vips_image_new());
+  VipsImage **loaded =
+      reinterpret_cast<VipsImage **>(vips_object_local_array(context, 2));
+  bool done = decode(*reader, input, options, loaded, grey, problem);
+  g_object_unref(context);
   return done;
 }
 

@@ -3,9 +3,10 @@
 #ifndef PICTURE_READ_H
 #define PICTURE_READ_H
 
+#include "picture/grey.h"
 #include "picture/options.h"
-#include "picture/render.h"
 
+#include <cstddef>
 #include <string>
 
 // Starts libvips for the run: no cache of operations between pictures, and

@@ -16,12 +16,16 @@ std::string take_vips_error() {
   return text;
 }
 
-picture_size upright_size(VipsImage *picture) {
-  int width = vips_image_get_width(picture);
-  int height = vips_image_get_height(picture);
+picture_size stored_size(VipsImage *picture, picture_size upright) {
   if (vips_image_get_orientation_swap(picture))
-    return {height, width};
-  return {width, height};
+    return {upright.height, upright.width};
+  return upright;
+}
+
+picture_size upright_size(VipsImage *picture) {
+  // Swapped back, as it was swapped.
+  return stored_size(picture,
+                     {vips_image_get_width(picture), vips_image_get_height(picture)});
 }
 
 namespace {
@@ -50,8 +54,9 @@ struct pixel_layout {
   float light[3][256]; // bytes: each colour's share of the luminance
 };
 
-// The images of one rendering, released together with their context.
-struct steps {
+// The images that one rendering makes, released together with their
+// context.
+struct rendering_images {
   VipsObject *context;
   VipsImage **image;
 };
@@ -94,7 +99,8 @@ bool srgb_profile(VipsImage *picture) {
 // grey without a colour profile other than sRGB's, else converted to linear
 // light in floats by libvips (through its embedded profile when it has
 // one), alpha kept apart and joined after. Null on failure.
-VipsImage *readable(steps &t, VipsImage *picture, pixel_layout *layout) {
+VipsImage *pixels_to_read(rendering_images &made, VipsImage *picture,
+                          pixel_layout *layout) {
   int bands = vips_image_get_bands(picture);
   layout->alpha = vips_image_hasalpha(picture);
   int colours = bands - layout->alpha;
@@ -121,11 +127,11 @@ VipsImage *readable(steps &t, VipsImage *picture, pixel_layout *layout) {
   layout->colours = 3;
   VipsImage *colour = picture;
   if (layout->alpha) {
-    if (vips_extract_band(picture, &t.image[0], 0, "n", colours, nullptr) != 0 ||
-        vips_extract_band(picture, &t.image[1], colours, nullptr) != 0 ||
-        vips_cast_float(t.image[1], &t.image[2], nullptr) != 0)
+    if (vips_extract_band(picture, &made.image[0], 0, "n", colours, nullptr) != 0 ||
+        vips_extract_band(picture, &made.image[1], colours, nullptr) != 0 ||
+        vips_cast_float(made.image[1], &made.image[2], nullptr) != 0)
       return nullptr;
-    colour = t.image[0];
+    colour = made.image[0];
   }
   // A profile says what the values mean: through it to the profile
   // connection space, XYZ under D50's white, then to D65's, sRGB's, by
@@ -135,27 +141,27 @@ VipsImage *readable(steps &t, VipsImage *picture, pixel_layout *layout) {
     static const double d50_to_d65[9] = {0.9555766,  -0.0230393, 0.0631636,
                                          -0.0282895, 1.0099416,  0.0210077,
                                          0.0122982,  -0.0204830, 1.3299098};
-    t.image[8] = vips_image_new_matrix_from_array(3, 3, d50_to_d65, 9);
-    if (vips_icc_import(colour, &t.image[6], "embedded", TRUE, "pcs", VIPS_PCS_XYZ,
+    made.image[8] = vips_image_new_matrix_from_array(3, 3, d50_to_d65, 9);
+    if (vips_icc_import(colour, &made.image[6], "embedded", TRUE, "pcs", VIPS_PCS_XYZ,
                         nullptr) == 0 &&
-        vips_recomb(t.image[6], &t.image[7], t.image[8], nullptr) == 0)
-      colour = t.image[7];
+        vips_recomb(made.image[6], &made.image[7], made.image[8], nullptr) == 0)
+      colour = made.image[7];
     else
       vips_error_clear();
   }
-  if (vips_colourspace(colour, &t.image[3], VIPS_INTERPRETATION_scRGB, nullptr) != 0 ||
-      vips_cast_float(t.image[3], &t.image[4], nullptr) != 0)
+  if (vips_colourspace(colour, &made.image[3], VIPS_INTERPRETATION_scRGB, nullptr) != 0 ||
+      vips_cast_float(made.image[3], &made.image[4], nullptr) != 0)
     return nullptr;
-  if (vips_image_get_bands(t.image[4]) != 3) {
+  if (vips_image_get_bands(made.image[4]) != 3) {
     vips_error("img2bitgraph", "%d bands, not three colours",
-               vips_image_get_bands(t.image[4]));
+               vips_image_get_bands(made.image[4]));
     return nullptr;
   }
   if (!layout->alpha)
-    return t.image[4];
-  if (vips_bandjoin2(t.image[4], t.image[2], &t.image[5], nullptr) != 0)
+    return made.image[4];
+  if (vips_bandjoin2(made.image[4], made.image[2], &made.image[5], nullptr) != 0)
     return nullptr;
-  return t.image[5];
+  return made.image[5];
 }
 
 // The luminance of one pixel over the background, by its alpha (0 to 1).
@@ -233,18 +239,17 @@ int take_rows(VipsRegion *region, VipsRect *area, void *data) {
 
 bool render_grey(VipsImage *picture, picture_size fitted, bool black_background,
                  grey_picture *grey, std::string *problem) {
-  steps t;
-  t.context = VIPS_OBJECT(vips_image_new());
-  t.image = reinterpret_cast<VipsImage **>(vips_object_local_array(t.context, 9));
+  rendering_images made;
+  made.context = VIPS_OBJECT(vips_image_new());
+  made.image = reinterpret_cast<VipsImage **>(vips_object_local_array(made.context, 9));
   pixel_layout layout;
   layout.background = black_background ? 0.0f : 1.0f;
   // The picture is read as it is stored, from the top down, as a loader
   // reading it once gives it, and resampled to the fitted size turned the
   // way it is stored; only then is it turned upright.
   int tag = vips_image_get_orientation(picture);
-  bool transposed = vips_image_get_orientation_swap(picture);
-  picture_size stored = transposed ? picture_size{fitted.height, fitted.width} : fitted;
-  VipsImage *pixels = readable(t, picture, &layout);
+  picture_size stored = stored_size(picture, fitted);
+  VipsImage *pixels = pixels_to_read(made, picture, &layout);
   bool done = pixels != nullptr;
   if (done) {
     int width = vips_image_get_width(pixels);
@@ -265,6 +270,6 @@ bool render_grey(VipsImage *picture, picture_size fitted, bool black_background,
   }
   if (!done)
     *problem = take_vips_error();
-  g_object_unref(t.context);
+  g_object_unref(made.context);
   return done;
 }

@@ -16,6 +16,10 @@
 // The size picture has once turned upright by its orientation tag.
 picture_size upright_size(VipsImage *picture);
 
+// A size for picture once upright (upright), as the picture is stored: its
+// sides swapped when its orientation tag turns it by a quarter.
+picture_size stored_size(VipsImage *picture, picture_size upright);
+
 // Renders picture (a loaded image, whose pixels libvips decodes as they are
 // needed here) at fitted, a size for it once upright, into grey: every pixel
 // is decoded and computed before it returns. On failure returns false with
