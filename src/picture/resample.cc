@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 namespace {
@@ -52,14 +53,23 @@ resample_axis make_axis(int in, int out) {
   return a;
 }
 
-// in averaged by boxes of box pixels into out (the last box may hold fewer).
-void average_boxes(const float *in, int size, int box, float *out) {
-  for (int start = 0, o = 0; start < size; start += box, ++o) {
-    int end = std::min(size, start + box);
-    float sum = 0;
-    for (int i = start; i < end; ++i)
-      sum += in[i];
-    out[o] = sum / static_cast<float>(end - start);
+// in summed by boxes of box pixels and added to sum; the last box may hold
+// fewer, whose sum is scaled to a whole box's.
+void add_boxes(const float *in, int size, int box, float *sum) {
+  int whole = size / box;
+  for (int o = 0; o < whole; ++o) {
+    const float *p = in + static_cast<std::ptrdiff_t>(o) * box;
+    float s = 0;
+    for (int i = 0; i < box; ++i)
+      s += p[i];
+    sum[o] += s;
+  }
+  int rest = size - whole * box;
+  if (rest > 0) {
+    float s = 0;
+    for (int i = whole * box; i < size; ++i)
+      s += in[i];
+    sum[whole] += s * static_cast<float>(box) / static_cast<float>(rest);
   }
 }
 
@@ -87,8 +97,7 @@ void resample_start(resampler *r, int in_width, int in_height, int out_width,
   r->in_height = in_height;
   r->across = make_axis(in_width, out_width);
   r->down = make_axis(in_height, out_height);
-  r->boxed_row.assign(static_cast<std::size_t>(r->across.boxed), 0.0f);
-  r->sum.assign(static_cast<std::size_t>(out_width), 0.0f);
+  r->sum.assign(static_cast<std::size_t>(r->across.boxed), 0.0f);
   r->summed = 0;
   r->taken = 0;
   r->window.assign(static_cast<std::size_t>(r->down.taps) * out_width, 0.0f);
@@ -120,20 +129,16 @@ static void write_rows(resampler *r) {
 }
 
 void resample_row(resampler *r, const float *row) {
-  const float *boxed = row;
-  if (r->across.box > 1) {
-    average_boxes(row, r->in_width, r->across.box, r->boxed_row.data());
-    boxed = r->boxed_row.data();
-  }
-  for (int x = 0; x < r->out_width; ++x)
-    r->sum[static_cast<std::size_t>(x)] += filtered(r->across, x, boxed);
+  // The rows of a box down are summed, each in boxes across, and filtered
+  // across once for the whole box.
+  add_boxes(row, r->in_width, r->across.box, r->sum.data());
   ++r->taken;
   if (++r->summed == r->down.box || r->taken == r->in_height) {
-    float scale = 1.0f / static_cast<float>(r->summed);
+    float scale = 1.0f / static_cast<float>(r->summed * r->across.box);
     float *to = r->window.data() +
                 static_cast<std::size_t>(r->boxed_rows % r->down.taps) * r->out_width;
     for (int x = 0; x < r->out_width; ++x)
-      to[x] = r->sum[static_cast<std::size_t>(x)] * scale;
+      to[x] = filtered(r->across, x, r->sum.data()) * scale;
     std::fill(r->sum.begin(), r->sum.end(), 0.0f);
     r->summed = 0;
     ++r->boxed_rows;

@@ -23,13 +23,12 @@ struct resampler {
   int in_height = 0;
   resample_axis across;
   resample_axis down;
-  std::vector<float> boxed_row; // the row being taken, averaged across
-  std::vector<float> sum;       // rows resampled across, summed down
-  int summed = 0;               // rows in sum
-  int taken = 0;                // rows taken
-  std::vector<float> window;    // the last down.taps boxed rows, row j at j % taps
-  int boxed_rows = 0;           // boxed rows made
-  int written = 0;              // output rows written
+  std::vector<float> sum;    // rows summed in boxes across, and down
+  int summed = 0;            // rows in sum
+  int taken = 0;             // rows taken
+  std::vector<float> window; // the last down.taps boxed rows, row j at j % taps
+  int boxed_rows = 0;        // boxed rows made
+  int written = 0;           // output rows written
   std::vector<float> *out = nullptr;
 };
 
