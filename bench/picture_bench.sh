@@ -9,7 +9,7 @@
 #   - peak memory for that JPEG and for a 12000 x 12000 PNG;
 #   - quality on photos: the low-pass error (both blurred by a Gaussian of
 #     1.5 pixels, compared in linear light; bench/picture_quality) of
-#     img2bitgraph's default, of each of its other methods and of the
+#     img2bitgraph true to the light (--gamma 1), by each method, and of the
 #     ImageMagick recipe of doc/recipes.md (Debian: imagemagick). The photos
 #     are those that scikit-image ships as its sample data, taken from its Debian
 #     package (python3-skimage, downloaded with apt-get download and
@@ -80,7 +80,7 @@ printf '%-20s %10s %10s %10s %10s %10s %10s\n' photo default atkinson ordered th
 for path in "$photos"/*; do
   name=$(basename "$path")
   for method in floyd-steinberg atkinson ordered threshold; do
-    "$img2bitgraph" --pbm --dither "$method" "$path" > "$work/$method.pbm"
+    "$img2bitgraph" --pbm --gamma 1 --dither "$method" "$path" > "$work/$method.pbm"
   done
   convert "$path" -auto-orient -background white -alpha remove -alpha off -resize '768x1024>' \
     -colorspace gray -dither FloydSteinberg -remap pattern:gray50 pbm:- > "$work/im.pbm"

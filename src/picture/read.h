@@ -23,11 +23,12 @@ void end_picture_reading();
 // pipe or a device up to 256 MiB. Before any pixel is decoded, refuses a
 // file that cannot be opened, that is in no format read, whose pixel count
 // is above options.max_pixels, or whose format decodes it whole into more
-// memory than a run may take (unless options.max_pixels_given). A JPEG is
-// decoded at 1/2, 1/4 or 1/8 of its size, a WebP scaled by a whole factor,
-// when that leaves at least twice the fitted size. A picture cut short or
-// damaged fails. On failure returns false with what was wrong in problem,
-// such as "not found" or "a PNG image cut short".
+// memory than a run may take (unless options.max_pixels_given). A WebP is
+// scaled by a whole factor as it is decoded, when that leaves at least
+// twice the fitted size; every other picture is decoded at its full size
+// and resampled in light. A picture cut short or damaged fails. On failure
+// returns false with what was wrong in problem, such as "not found" or "a
+// PNG image cut short".
 bool read_picture(const char *path, const picture_options &options, grey_picture *grey,
                   std::string *problem);
 
