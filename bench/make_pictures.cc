@@ -27,6 +27,8 @@
 // The photo is noise at four scales, each band its own: broad shapes and
 // shading, middle detail, and a fine grain like a camera sensor's, so that
 // the JPEG decoder has about as much to do as for a real photo of that size.
+#include "vips_tool.h"
+
 #include <vips/vips.h>
 #include <webp/encode.h>
 
@@ -37,16 +39,11 @@
 
 namespace {
 
-[[noreturn]] void die() {
-  std::fprintf(stderr, "make_pictures: %s", vips_error_buffer());
-  std::exit(1);
-}
-
 // Noise of the given deviation, made at 1/scale of the size and enlarged,
 // so that its features are about scale pixels wide.
 VipsImage *noise(VipsObject *context, int width, int height, int scale, double sigma,
                  int seed) {
-  VipsImage **t = reinterpret_cast<VipsImage **>(vips_object_local_array(context, 2));
+  VipsImage **t = local_images(context, 2);
   if (vips_gaussnoise(&t[0], width / scale + 2, height / scale + 2, "sigma", sigma,
                       "mean", 0.0, "seed", seed, nullptr) != 0 ||
       vips_resize(t[0], &t[1], scale, "kernel", VIPS_KERNEL_CUBIC, nullptr) != 0)
@@ -55,9 +52,9 @@ VipsImage *noise(VipsObject *context, int width, int height, int scale, double s
 }
 
 VipsImage *photo(VipsObject *context, int width, int height, bool grain) {
-  VipsImage **bands = reinterpret_cast<VipsImage **>(vips_object_local_array(context, 3));
+  VipsImage **bands = local_images(context, 3);
   for (int b = 0; b < 3; ++b) {
-    VipsImage **t = reinterpret_cast<VipsImage **>(vips_object_local_array(context, 5));
+    VipsImage **t = local_images(context, 5);
     VipsImage *layers[] = {noise(context, width, height, 256, 60, 10 + b),
                            noise(context, width, height, 32, 30, 20 + b),
                            noise(context, width, height, 4, 15, 30 + b),
@@ -68,7 +65,7 @@ VipsImage *photo(VipsObject *context, int width, int height, bool grain) {
         vips_cast_uchar(t[2], &bands[b], nullptr) != 0)
       die();
   }
-  VipsImage **t = reinterpret_cast<VipsImage **>(vips_object_local_array(context, 2));
+  VipsImage **t = local_images(context, 2);
   if (vips_bandjoin(bands, &t[0], 3, nullptr) != 0 ||
       vips_copy(t[0], &t[1], "interpretation", VIPS_INTERPRETATION_sRGB, nullptr) != 0)
     die();
@@ -78,7 +75,7 @@ VipsImage *photo(VipsObject *context, int width, int height, bool grain) {
 // A ramp of red across and of green down, on a middle blue: 8-bit sRGB, its
 // colours changing every few dozen pixels. Flat instead: one colour.
 VipsImage *ramp(VipsObject *context, int width, int height, bool flat) {
-  VipsImage **t = reinterpret_cast<VipsImage **>(vips_object_local_array(context, 4));
+  VipsImage **t = local_images(context, 4);
   double across = flat ? 0 : 200.0 / width;
   double down = flat ? 0 : 200.0 / height;
   double scale[] = {across, down};
@@ -172,7 +169,7 @@ bool save_kind(VipsImage *picture, const char *kind, const char *path) {
 // A dark-themed editor's window: lines of code in light grey with comments
 // in a dimmer one, on near black, as a screenshot holds them.
 VipsImage *dark_text(VipsObject *context) {
-  VipsImage **t = reinterpret_cast<VipsImage **>(vips_object_local_array(context, 8));
+  VipsImage **t = local_images(context, 8);
   const char *code =
       "<span foreground='#c9d1d9'>"
       "<span foreground='#6a737d'>// The stream of one picture, row by row.</span>\n"

@@ -14,6 +14,8 @@
 // The original is turned upright, made grey by its luminance in linear
 // light and resampled (Lanczos-3, in linear light) to each dithered
 // picture's size; a dithered pixel is 0 (black) or 1 (white).
+#include "vips_tool.h"
+
 #include <vips/vips.h>
 
 #include <cmath>
@@ -23,18 +25,9 @@
 
 namespace {
 
-[[noreturn]] void die() {
-  std::fprintf(stderr, "picture_quality: %s", vips_error_buffer());
-  std::exit(1);
-}
-
-VipsImage **steps(VipsObject *context, int n) {
-  return reinterpret_cast<VipsImage **>(vips_object_local_array(context, n));
-}
-
 // The original's luminance in linear light at width x height.
 VipsImage *reference(VipsObject *context, const char *path, int width, int height) {
-  VipsImage **t = steps(context, 8);
+  VipsImage **t = local_images(context, 8);
   t[0] = vips_image_new_from_file(path, nullptr);
   if (t[0] == nullptr || vips_autorot(t[0], &t[1], nullptr) != 0)
     die();
@@ -55,7 +48,7 @@ VipsImage *reference(VipsObject *context, const char *path, int width, int heigh
 }
 
 VipsImage *blurred(VipsObject *context, VipsImage *in, double sigma) {
-  VipsImage **t = steps(context, 2);
+  VipsImage **t = local_images(context, 2);
   if (vips_cast_float(in, &t[0], nullptr) != 0 ||
       vips_gaussblur(t[0], &t[1], sigma, "precision", VIPS_PRECISION_FLOAT, nullptr) != 0)
     die();
@@ -165,7 +158,7 @@ int main(int argc, char **argv) {
   double sigma = std::atof(argv[1]);
   for (int i = 3; i < argc; ++i) {
     VipsObject *context = VIPS_OBJECT(vips_image_new());
-    VipsImage **t = steps(context, 6);
+    VipsImage **t = local_images(context, 6);
     t[0] = vips_image_new_from_file(argv[i], nullptr);
     if (t[0] == nullptr)
       die();

@@ -6,6 +6,8 @@
 //   tone_sheet OUT WIDTH PHOTO FIRST.pbm SECOND.pbm [PHOTO FIRST SECOND]...
 //
 // OUT's suffix names its format (.png, .jpg).
+#include "vips_tool.h"
+
 #include <vips/vips.h>
 
 #include <cstdio>
@@ -14,18 +16,9 @@
 
 namespace {
 
-[[noreturn]] void die() {
-  std::fprintf(stderr, "tone_sheet: %s", vips_error_buffer());
-  std::exit(1);
-}
-
-VipsImage **steps(VipsObject *context, int n) {
-  return reinterpret_cast<VipsImage **>(vips_object_local_array(context, n));
-}
-
 // The photo turned upright and made width pixels across, in sRGB.
 VipsImage *photo(VipsObject *context, const char *path, int width) {
-  VipsImage **t = steps(context, 3);
+  VipsImage **t = local_images(context, 3);
   if (vips_thumbnail(path, &t[0], width, "height", 100000, "linear", TRUE, nullptr) !=
           0 ||
       vips_colourspace(t[0], &t[1], VIPS_INTERPRETATION_sRGB, nullptr) != 0 ||
@@ -38,7 +31,7 @@ VipsImage *photo(VipsObject *context, const char *path, int width) {
 // A bitmap (0 black, 255 white as loaded) as light, reduced to width
 // pixels across, then in sRGB, three bands to join the photo's.
 VipsImage *bitmap(VipsObject *context, const char *path, int width) {
-  VipsImage **t = steps(context, 6);
+  VipsImage **t = local_images(context, 6);
   t[0] = vips_image_new_from_file(path, nullptr);
   if (t[0] == nullptr)
     die();
@@ -53,7 +46,7 @@ VipsImage *bitmap(VipsObject *context, const char *path, int width) {
   if (vips_bandjoin(grey, &t[4], 3, nullptr) != 0 ||
       vips_copy(t[4], &t[5], "interpretation", VIPS_INTERPRETATION_scRGB, nullptr) != 0)
     die();
-  VipsImage **u = steps(context, 2);
+  VipsImage **u = local_images(context, 2);
   if (vips_colourspace(t[5], &u[0], VIPS_INTERPRETATION_sRGB, nullptr) != 0 ||
       vips_cast_uchar(u[0], &u[1], nullptr) != 0)
     die();
@@ -77,7 +70,7 @@ int main(int argc, char **argv) {
     cells.push_back(bitmap(context, argv[i + 1], width));
     cells.push_back(bitmap(context, argv[i + 2], width));
   }
-  VipsImage **t = steps(context, 1);
+  VipsImage **t = local_images(context, 1);
   if (vips_arrayjoin(cells.data(), &t[0], static_cast<int>(cells.size()), "across", 3,
                      "shim", 6, "background", vips_array_double_newv(1, 255.0),
                      nullptr) != 0 ||
