@@ -14,10 +14,10 @@
 # Deep Field, downloaded with apt-get download and unpacked, not installed,
 # into BUILD/bench-pictures/panel, never committed.
 #
-#   bench/tone_panel.sh [BUILD] [SHEET.jpg]
+#   bench/tone_panel.sh [BUILD] [SHEET.png]
 set -euo pipefail
 build=${1:-build}
-sheet=${2:-$build/bench-pictures/tone-panel.jpg}
+sheet=${2:-$build/bench-pictures/tone-panel.png}
 img2bitgraph=$build/img2bitgraph
 for tool in "$img2bitgraph" "$build/bench/picture_quality" "$build/bench/tone_sheet" \
   "$build/bench/make_pictures"; do
@@ -69,7 +69,6 @@ ssim() {
 
 echo "== tone: SSIM of L* (1 is alike), by --gamma"
 printf '%-12s %-5s %8s %8s %8s %10s\n' photo kind "gamma 1" "1.5" default "default-1"
-sheet_args=()
 while read -r name _ _ dark; do
   [ -n "$name" ] || continue
   photo=$panel/$name.jpg
@@ -78,8 +77,8 @@ while read -r name _ _ dark; do
   "$img2bitgraph" --pbm "$photo" > "$work/$name-default.pbm"
   ssim "$photo" "$work/$name"-{1,1.5,default}.pbm | paste -sd ' ' |
     awk -v n="$name" -v k="${dark:-}" '{ printf "%-12s %-5s %8.4f %8.4f %8.4f %+10.4f\n", n, k, $1, $2, $3, $3 - $1 }'
-  sheet_args+=("$photo" "$work/$name-1.pbm" "$work/$name-default.pbm")
-done <<< "$photos" | tee "$work/tone"
+done <<< "$photos" > "$work/tone"
+cat "$work/tone"
 awk '{ one += $(NF-3); fixed += $(NF-2); auto += $(NF-1); n++
        if ($NF < worst || n == 1) worst = $NF }
      END { printf "%-18s %8.4f %8.4f %8.4f %+10.4f (worst photo %+.4f)\n", "mean", one / n, fixed / n, auto / n, (auto - one) / n, worst }' "$work/tone"
@@ -100,5 +99,10 @@ for photo in "$panel"/*.jpg "$screenshot"; do
   echo
 done
 
+sheet_args=()
+while read -r name _; do
+  [ -n "$name" ] || continue
+  sheet_args+=("$panel/$name.jpg" "$work/$name-1.pbm" "$work/$name-default.pbm")
+done <<< "$photos"
 "$build/bench/tone_sheet" "$sheet" 200 "${sheet_args[@]}" 2>/dev/null
 echo "== sheet: $sheet (each row: photo, --gamma 1, default)"

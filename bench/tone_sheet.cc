@@ -1,7 +1,7 @@
-// A sheet of photos beside their dithered pictures, for the eye: each row a
-// photo and two bitmaps of it, all three reduced to WIDTH pixels across in
-// linear light (so a bitmap's dots average to the grey they stand for, as
-// seen from a little way off), then shown in sRGB.
+// A sheet of photos beside their dithered pictures, for the eye: each photo
+// beside two bitmaps of it, two photos to a row; the photo made the
+// bitmaps' size in linear light, and of each of the three, the middle
+// WIDTH x 3/4 WIDTH pixels, dot for dot.
 //
 //   tone_sheet OUT WIDTH PHOTO FIRST.pbm SECOND.pbm [PHOTO FIRST SECOND]...
 //
@@ -10,17 +10,30 @@
 
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
-// The photo turned upright and made width pixels across, in sRGB.
-VipsImage *photo(VipsObject *context, const char *path, int width) {
+// The part of picture at the middle of it, width x height (or less).
+VipsImage *middle(VipsObject *context, VipsImage *picture, int width, int height) {
+  int w = std::min(width, vips_image_get_width(picture));
+  int h = std::min(height, vips_image_get_height(picture));
+  VipsImage **t = local_images(context, 1);
+  if (vips_extract_area(picture, &t[0], (vips_image_get_width(picture) - w) / 2,
+                        (vips_image_get_height(picture) - h) / 2, w, h, nullptr) != 0)
+    die();
+  return t[0];
+}
+
+// The photo turned upright and made the size of the bitmaps, in linear
+// light, then in sRGB.
+VipsImage *photo(VipsObject *context, const char *path, VipsImage *bitmap) {
   VipsImage **t = local_images(context, 3);
-  if (vips_thumbnail(path, &t[0], width, "height", 100000, "linear", TRUE, nullptr) !=
-          0 ||
+  if (vips_thumbnail(path, &t[0], vips_image_get_width(bitmap), "height",
+                     vips_image_get_height(bitmap), "size", VIPS_SIZE_FORCE, "linear",
+                     TRUE, nullptr) != 0 ||
       vips_colourspace(t[0], &t[1], VIPS_INTERPRETATION_sRGB, nullptr) != 0 ||
       vips_flatten(t[1], &t[2], "background", vips_array_double_newv(1, 255.0),
                    nullptr) != 0)
@@ -28,29 +41,27 @@ VipsImage *photo(VipsObject *context, const char *path, int width) {
   return vips_image_hasalpha(t[1]) ? t[2] : t[1];
 }
 
-// A bitmap (0 black, 255 white as loaded) as light, reduced to width
-// pixels across, then in sRGB, three bands to join the photo's.
-VipsImage *bitmap(VipsObject *context, const char *path, int width) {
-  VipsImage **t = local_images(context, 6);
+// A bitmap (0 black, 255 white as loaded) as sRGB, three bands to join the
+// photo's.
+VipsImage *bitmap(VipsObject *context, const char *path) {
+  VipsImage **t = local_images(context, 2);
   t[0] = vips_image_new_from_file(path, nullptr);
   if (t[0] == nullptr)
     die();
-  double scale = static_cast<double>(width) / vips_image_get_width(t[0]);
-  if (vips_linear1(t[0], &t[1], 1 / 255.0, 0, nullptr) != 0 ||
-      vips_resize(t[1], &t[2], scale, "kernel", VIPS_KERNEL_LINEAR, nullptr) != 0 ||
-      vips_copy(t[2], &t[3], "interpretation", VIPS_INTERPRETATION_scRGB, nullptr) != 0 ||
-      vips_bandjoin_const1(t[3], &t[4], 0, nullptr) != 0)
+  VipsImage *grey[3] = {t[0], t[0], t[0]};
+  if (vips_bandjoin(grey, &t[1], 3, nullptr) != 0)
     die();
-  // One band of light as the three of scRGB.
-  VipsImage *grey[3] = {t[3], t[3], t[3]};
-  if (vips_bandjoin(grey, &t[4], 3, nullptr) != 0 ||
-      vips_copy(t[4], &t[5], "interpretation", VIPS_INTERPRETATION_scRGB, nullptr) != 0)
+  return t[1];
+}
+
+// a and b side by side or one below the other, 18 pixels of white between.
+VipsImage *joined(VipsObject *context, VipsImage *a, VipsImage *b,
+                  VipsDirection direction) {
+  VipsImage **t = local_images(context, 1);
+  if (vips_join(a, b, &t[0], direction, "shim", 18, "background",
+                vips_array_double_newv(1, 255.0), "expand", TRUE, nullptr) != 0)
     die();
-  VipsImage **u = local_images(context, 2);
-  if (vips_colourspace(t[5], &u[0], VIPS_INTERPRETATION_sRGB, nullptr) != 0 ||
-      vips_cast_uchar(u[0], &u[1], nullptr) != 0)
-    die();
-  return u[1];
+  return t[0];
 }
 
 } // namespace
@@ -63,18 +74,28 @@ int main(int argc, char **argv) {
     return 2;
   }
   int width = std::atoi(argv[2]);
+  int height = width * 3 / 4;
   VipsObject *context = VIPS_OBJECT(vips_image_new());
-  std::vector<VipsImage *> cells;
-  for (int i = 3; i < argc; i += 3) {
-    cells.push_back(photo(context, argv[i], width));
-    cells.push_back(bitmap(context, argv[i + 1], width));
-    cells.push_back(bitmap(context, argv[i + 2], width));
+  // Each photo's three side by side, two photos to a row; the rows one
+  // below the other, each as tall as its tallest.
+  VipsImage *sheet = nullptr;
+  for (int i = 3; i < argc; i += 6) {
+    VipsImage *row = nullptr;
+    for (int j = i; j < argc && j < i + 6; j += 3) {
+      VipsImage *first = bitmap(context, argv[j + 1]);
+      VipsImage *cells[3] = {
+          middle(context, photo(context, argv[j], first), width, height),
+          middle(context, first, width, height),
+          middle(context, bitmap(context, argv[j + 2]), width, height)};
+      VipsImage **t = local_images(context, 1);
+      if (vips_arrayjoin(cells, &t[0], 3, "shim", 6, "background",
+                         vips_array_double_newv(1, 255.0), nullptr) != 0)
+        die();
+      row = row == nullptr ? t[0] : joined(context, row, t[0], VIPS_DIRECTION_HORIZONTAL);
+    }
+    sheet = sheet == nullptr ? row : joined(context, sheet, row, VIPS_DIRECTION_VERTICAL);
   }
-  VipsImage **t = local_images(context, 1);
-  if (vips_arrayjoin(cells.data(), &t[0], static_cast<int>(cells.size()), "across", 3,
-                     "shim", 6, "background", vips_array_double_newv(1, 255.0),
-                     nullptr) != 0 ||
-      vips_image_write_to_file(t[0], argv[1], nullptr) != 0)
+  if (vips_image_write_to_file(sheet, argv[1], nullptr) != 0)
     die();
   g_object_unref(context);
   vips_shutdown();
