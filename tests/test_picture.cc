@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -971,7 +972,8 @@ TEST(Picture, ModulesUnderTheUsersVipshome) {
   std::string folder = prefix + libdir.substr(libdir.rfind('/'));
   mkdir(prefix.c_str(), 0700);
   mkdir(folder.c_str(), 0700);
-  symlink((libdir + "/" + modules).c_str(), (folder + "/" + modules).c_str());
+  ASSERT_EQ(symlink((libdir + "/" + modules).c_str(), (folder + "/" + modules).c_str()), 0)
+      << std::strerror(errno);
   std::string empty = picture_path("empty-prefix");
   mkdir(empty.c_str(), 0700);
   const char *kept = std::getenv("VIPSHOME"); // libvips sets it in this process
