@@ -12,11 +12,6 @@ namespace {
 
 std::string expected_path() {
 #if defined(HAVE_X86_KERNELS)
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
-      __builtin_cpu_supports("popcnt"))
-    return "avx512";
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
     return "avx2";
 #endif

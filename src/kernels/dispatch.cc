@@ -12,8 +12,6 @@ const kernel_table *kernels_by(vector_path path) {
 #if defined(HAVE_X86_KERNELS)
   case vector_path::avx2:
     return x86_avx2_kernels();
-  case vector_path::avx512:
-    return x86_avx512_kernels();
 #endif
   default:
     return nullptr;

@@ -212,10 +212,16 @@ static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
   return static_cast<std::size_t>(out - chars);
 }
 
-// One block of 64 bytes as run_block of the AVX-512 path decodes it, with
-// the same result, thirty-two bytes at a time in byte lanes; the words that
-// end are gathered eight positions at a time by a shuffle from a table.
-// Stores up to 64 words as whole registers: words must have room for 64.
+// One of the blocks at fixed steps of 64 bytes (so the next block's address
+// does not wait for this one's last word end), thirty-two bytes at a time in
+// byte lanes. What a byte needs to know of the two before it comes from
+// loads one and two bytes back; in the first block, those before q belong
+// to no word, and after_word stands for them. The words that end are
+// gathered eight positions at a time by a shuffle from a table and stored
+// as whole registers: words must have room for 64. Sets *count and
+// *ends_out to the words and where they end; returns false (the words
+// stored then count for nothing) for a block with anything the byte reader
+// must see, with no word end, or with a word out of range.
 template <bool first>
 X86_TARGET("avx2,popcnt")
 static inline bool run_block_avx2(const unsigned char *q, bool after_word,
@@ -238,7 +244,7 @@ static inline bool run_block_avx2(const unsigned char *q, bool after_word,
     __m256i sextet1 = _mm256_cmpgt_epi8(v1, sextet_max);
     __m256i end1 = _mm256_andnot_si256(sextet1, _mm256_cmpgt_epi8(v1, data_max));
     __m256i sextet2 = _mm256_cmpgt_epi8(v2, sextet_max);
-    if (first && half == 0) { // the bytes before p are no part of its words
+    if (first && half == 0) { // the bytes before q are no part of its words
       const __m256i first_byte = _mm256_setr_epi64x(0xFF, 0, 0, 0);
       sextet1 = _mm256_andnot_si256(first_byte, sextet1);
       sextet2 = _mm256_andnot_si256(_mm256_setr_epi64x(0xFFFF, 0, 0, 0), sextet2);

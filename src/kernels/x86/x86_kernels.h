@@ -13,7 +13,6 @@
 #define X86_TARGET(isa) __attribute__((target(isa)))
 
 const kernel_table *x86_avx2_kernels();
-const kernel_table *x86_avx512_kernels();
 
 // Adds to the progress what a decoder took from the blocks of 64 bytes at
 // p: words words, the last ending in the block at offset at, at the last set
