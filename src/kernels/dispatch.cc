@@ -1,10 +1,6 @@
 // The one place that decides which kernels run.
 #include "kernels/kernels.h"
 
-#if defined(HAVE_X86_KERNELS)
-#include "kernels/x86/x86_kernels.h"
-#endif
-
 const kernel_table *kernels_by(vector_path path) {
   switch (path) {
   case vector_path::portable:

@@ -94,6 +94,10 @@ const kernel_table *kernels_by(vector_path path);
 
 extern const kernel_table portable_kernels;
 
+// The AVX2 table (kernels/x86/, built for x86-64 alone), or nullptr where
+// the processor lacks AVX2 or POPCNT.
+const kernel_table *x86_avx2_kernels();
+
 // The word of count pixels (0 to 16) at pixels; the low bits past them are 0.
 unsigned pack_pixels(const unsigned char *pixels, int count);
 

@@ -1,13 +1,19 @@
-// The AVX2 kernels: thirty-two bytes at a time.
-#include "kernels/x86/x86_kernels.h"
+// The AVX2 kernels: thirty-two bytes at a time. The build targets every
+// x86-64 processor; these functions alone are compiled for AVX2 and POPCNT,
+// and their table is taken only where the processor has both.
+#include "format/bitgraph.h"
+#include "kernels/kernels.h"
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cstring>
+
+#define AVX2_TARGET __attribute__((target("avx2,popcnt")))
 
 // Four words from 64 pixel bytes: the bytes of each 16-pixel half are
 // reversed, so that the movemask puts each half's first pixel in its top bit.
-X86_TARGET("avx2")
+AVX2_TARGET
 static inline std::uint64_t pack_four(const unsigned char *pixels) {
   const __m256i one = _mm256_set1_epi8(1);
   const __m256i reverse =
@@ -23,7 +29,7 @@ static inline std::uint64_t pack_four(const unsigned char *pixels) {
 }
 
 // Four words at a time; the last one to three from a copy padded with zeros.
-X86_TARGET("avx2")
+AVX2_TARGET
 static void pack_words_avx2(const unsigned char *pixels, std::size_t n,
                             std::uint16_t *words) {
   std::size_t i = 0;
@@ -42,7 +48,7 @@ static void pack_words_avx2(const unsigned char *pixels, std::size_t n,
 // Eight packed bytes at a time, 64 pixel bytes: each byte is copied to the
 // eight positions it covers, and each position keeps only its own bit. The
 // last one to seven by the portable kernel.
-X86_TARGET("avx2")
+AVX2_TARGET
 static void unpack_bits_avx2(const unsigned char *packed, std::size_t n,
                              unsigned char *pixels) {
   const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
@@ -94,7 +100,7 @@ static constexpr shuffle_table word_gathers = make_gathers(2);
 // each eight bytes' plain pixels are gathered by a shuffle from a table and
 // stored within the bytes already read (so in place works). The block with
 // another byte and the bytes after the last block are the portable kernel's.
-X86_TARGET("avx2,popcnt")
+AVX2_TARGET
 static std::size_t unpack_plain_pixels_avx2(const unsigned char *from, std::size_t size,
                                             unsigned char *to, std::size_t *pixels) {
   const __m256i one = _mm256_set1_epi8(1);
@@ -166,7 +172,7 @@ static constexpr shuffle_table encode_shuffles = make_encode_shuffles();
 // and masks of its magnitude, spread to 4-byte slots; each group of four
 // words is squeezed with one byte shuffle from the table. The last one to
 // fifteen words by the portable kernel.
-X86_TARGET("avx2,popcnt")
+AVX2_TARGET
 static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
                                      unsigned char *chars) {
   unsigned char *out = chars;
@@ -223,10 +229,9 @@ static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
 // stored then count for nothing) for a block with anything the byte reader
 // must see, with no word end, or with a word out of range.
 template <bool first>
-X86_TARGET("avx2,popcnt")
-static inline bool run_block_avx2(const unsigned char *q, bool after_word,
-                                  std::uint16_t *words, std::size_t *count,
-                                  std::uint64_t *ends_out) {
+AVX2_TARGET static inline bool run_block_avx2(const unsigned char *q, bool after_word,
+                                              std::uint16_t *words, std::size_t *count,
+                                              std::uint64_t *ends_out) {
   const __m256i data_max = _mm256_set1_epi8(0x1F);   // signed: 0x20-0x7F above
   const __m256i sextet_max = _mm256_set1_epi8(0x3F); // signed: 0x40-0x7F above
   const __m256i positive_min = _mm256_set1_epi8(0x30);
@@ -325,7 +330,7 @@ static inline std::uint64_t first_bits(std::uint64_t ends, std::size_t k) {
 // Blocks at fixed steps of 64 bytes, storing straight into words while 64
 // more are wanted; the block with the last words wanted (the only one in a
 // row under 65 words) stores into a copy, of which those wanted are kept.
-X86_TARGET("avx2,popcnt")
+AVX2_TARGET
 static std::size_t decode_some_words_avx2(const unsigned char *p, std::size_t size,
                                           bool after_word, std::uint16_t *words,
                                           std::size_t n, decode_progress *progress) {
@@ -352,7 +357,16 @@ static std::size_t decode_some_words_avx2(const unsigned char *p, std::size_t si
   }
   if (done == 0)
     return 0;
-  add_path_blocks(progress, p, at, ends, done);
+  // The last word ends at the last set bit of ends, after its sextet
+  // characters (none of them before p).
+  std::size_t end = at + static_cast<std::size_t>(63 - std::countl_zero(ends));
+  std::size_t sextets = 0;
+  while (sextets < std::size_t{bitgraph::most_sextet_chars} && end > sextets &&
+         bitgraph::is_sextet_char(p[end - sextets - 1]))
+    ++sextets;
+  progress->bytes += end + 1;
+  progress->words += done;
+  progress->last_length = 1 + static_cast<int>(sextets);
   return done;
 }
 
