@@ -38,10 +38,10 @@ void encode_words(benchmark::State &state) {
   std::vector<unsigned> words(4096);
   for (auto &w : words)
     w = random() & 0xFFFF;
-  column_count = 0;
+  int column = 0;
   for (auto _ : state) {
     for (unsigned w : words)
-      put_word(w);
+      column = put_word_at(w, column);
     out_discard();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(words.size()));

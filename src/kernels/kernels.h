@@ -64,7 +64,7 @@ struct kernel_table {
 };
 
 // Every word's characters (bitgraph::word_characters), computed when the
-// program is compiled, for the portable encoder and put_word to look up.
+// program is compiled, for the portable encoder and put_word_at to look up.
 struct word_character_table {
   std::uint32_t entry[65536];
 };
