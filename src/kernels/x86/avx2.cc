@@ -316,15 +316,12 @@ AVX2_TARGET static inline bool run_block_avx2(const unsigned char *q, bool after
   return ends != 0 && (sign_bits & 0xAAAAAAAAu) == 0;
 }
 
-// The first k set bits of ends.
+// The first k set bits of ends: those that clearing the lowest k takes away.
 static inline std::uint64_t first_bits(std::uint64_t ends, std::size_t k) {
-  std::uint64_t kept = 0;
-  for (; k > 0 && ends != 0; --k) {
-    std::uint64_t lowest = ends & (0 - ends);
-    kept |= lowest;
-    ends ^= lowest;
-  }
-  return kept;
+  std::uint64_t rest = ends;
+  for (; k > 0 && rest != 0; --k)
+    rest &= rest - 1;
+  return ends ^ rest;
 }
 
 // Blocks at fixed steps of 64 bytes, storing straight into words while 64
