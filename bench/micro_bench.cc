@@ -38,10 +38,10 @@ void encode_words(benchmark::State &state) {
   std::vector<unsigned> words(4096);
   for (auto &w : words)
     w = random() & 0xFFFF;
-  column_count = 0;
+  int column = 0;
   for (auto _ : state) {
     for (unsigned w : words)
-      put_word(w);
+      column = put_word_at(w, column);
     out_discard();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(words.size()));
@@ -64,7 +64,7 @@ void pack_row(benchmark::State &state) {
   }
   state.SetItemsProcessed(state.iterations() * cols);
 }
-BENCHMARK(pack_row)->ArgName("path")->DenseRange(0, 2);
+BENCHMARK(pack_row)->ArgName("path")->DenseRange(0, 1);
 
 // Unpacking a raw row of 20000 pixels, by each code path.
 void unpack_row(benchmark::State &state) {
@@ -85,7 +85,7 @@ void unpack_row(benchmark::State &state) {
   }
   state.SetItemsProcessed(state.iterations() * cols);
 }
-BENCHMARK(unpack_row)->ArgName("path")->DenseRange(0, 2);
+BENCHMARK(unpack_row)->ArgName("path")->DenseRange(0, 1);
 
 // The words of a row of 20000 pixels (1250 words) to the output, line feeds
 // included: each path's characters and the line pass (encode_words and
@@ -113,9 +113,7 @@ void words_by_characters(benchmark::State &state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(words.size()));
 }
-BENCHMARK(words_by_characters)
-    ->ArgNames({"path", "kind"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1}});
+BENCHMARK(words_by_characters)->ArgNames({"path", "kind"})->ArgsProduct({{0, 1}, {0, 1}});
 
 // The characters alone, without the line pass.
 void characters_only(benchmark::State &state) {
@@ -132,7 +130,7 @@ void characters_only(benchmark::State &state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(words.size()));
 }
-BENCHMARK(characters_only)->ArgNames({"path", "kind"})->ArgsProduct({{0, 1, 2}, {0, 1}});
+BENCHMARK(characters_only)->ArgNames({"path", "kind"})->ArgsProduct({{0, 1}, {0, 1}});
 
 // A plain raster, 70 pixels to a line, by each path's unpack_plain_pixels.
 void plain_pixel_rows(benchmark::State &state) {
@@ -158,7 +156,7 @@ void plain_pixel_rows(benchmark::State &state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
 }
-BENCHMARK(plain_pixel_rows)->ArgName("path")->DenseRange(0, 2);
+BENCHMARK(plain_pixel_rows)->ArgName("path")->DenseRange(0, 1);
 
 // Packing and encoding a whole row, as the converter does per row.
 void put_noise_row(benchmark::State &state) {
@@ -323,7 +321,7 @@ void decode_words_by_path(benchmark::State &state) {
   }
   state.SetItemsProcessed(state.iterations() * 100000);
 }
-BENCHMARK(decode_words_by_path)->ArgName("path")->DenseRange(0, 2);
+BENCHMARK(decode_words_by_path)->ArgName("path")->DenseRange(0, 1);
 
 } // namespace
 

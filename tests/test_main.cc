@@ -1,5 +1,5 @@
 // The test programs' main. Besides GoogleTest's own options it takes
-// --path=NAME (portable, avx2 or avx512): every conversion, kernel and
+// --path=NAME (portable or avx2): every conversion, kernel and
 // decoder in the process then runs on that vector path instead of the
 // widest. Where the processor lacks the path, no test runs, and the program
 // says so and exits with status 77, which CTest counts as skipped.
@@ -23,9 +23,7 @@ namespace {
 constexpr struct {
   vector_path path;
   const char *name;
-} path_names[] = {{vector_path::portable, "portable"},
-                  {vector_path::avx2, "avx2"},
-                  {vector_path::avx512, "avx512"}};
+} path_names[] = {{vector_path::portable, "portable"}, {vector_path::avx2, "avx2"}};
 
 constexpr int skipped = 77;
 
@@ -63,7 +61,7 @@ int choose_path(int &argc, char **argv) {
       path_under_test = k;
     }
     if (!known) {
-      std::fprintf(stderr, "%s: no path %s (portable, avx2 or avx512)\n", argv[0], name);
+      std::fprintf(stderr, "%s: no path %s (portable or avx2)\n", argv[0], name);
       return 2;
     }
   }

@@ -47,10 +47,9 @@ TEST(WordEncoder, CharactersAndWrapTable) {
   };
   for (const auto &c : cases) {
     out_discard();
-    column_count = c.count_before;
-    put_word(c.word);
+    int column = put_word_at(c.word, c.count_before);
     EXPECT_EQ(take_output(), c.bytes) << std::hex << "word 0x" << c.word;
-    EXPECT_EQ(column_count, c.count_after) << std::hex << "word 0x" << c.word;
+    EXPECT_EQ(column, c.count_after) << std::hex << "word 0x" << c.word;
   }
 }
 
@@ -58,11 +57,10 @@ TEST(WordEncoder, EveryWordMatchesTheRules) {
   int by_length[4] = {0, 0, 0, 0};
   for (unsigned word = 0; word <= 0xFFFF; ++word) {
     out_discard();
-    column_count = 0;
-    put_word(word);
+    int column = put_word_at(word, 0);
     std::string bytes = take_output();
     ASSERT_EQ(bytes, reference_word(word)) << std::hex << "word 0x" << word;
-    ASSERT_EQ(column_count, static_cast<int>(bytes.size()));
+    ASSERT_EQ(column, static_cast<int>(bytes.size()));
     for (unsigned char b : bytes)
       ASSERT_TRUE(b >= 0x20 && b <= 0x7F);
     ++by_length[bytes.size()];
@@ -81,9 +79,9 @@ TEST(WordEncoder, LineLengthsOfRuns) {
   } runs[] = {{0x0000, 76}, {0xFFFF, 76}, {0x0010, 76}, {0x7FFF, 78}, {0x8000, 78}};
   for (const auto &run : runs) {
     out_discard();
-    column_count = 0;
+    int column = 0;
     for (int i = 0; i < 1000; ++i)
-      put_word(run.word);
+      column = put_word_at(run.word, column);
     std::string bytes = take_output();
     std::size_t start = 0;
     for (std::size_t lf = bytes.find('\n'); lf != std::string::npos;
@@ -98,7 +96,7 @@ TEST(WordEncoder, LineLengthsOfRuns) {
 TEST(WordEncoder, MixedWordsNeverPassTheLongestLine) {
   std::mt19937 random(7);
   out_discard();
-  column_count = 0;
+  int column = 0;
   // The same words as one row of an image, for the reference's stream.
   const int count = 5000;
   test_image row{16 * count, 1, {}};
@@ -106,7 +104,7 @@ TEST(WordEncoder, MixedWordsNeverPassTheLongestLine) {
     unsigned word = random() & 0xFFFF;
     if (i % 3 == 0)
       word &= 0x3F; // plenty of short words too
-    put_word(word);
+    column = put_word_at(word, column);
     for (int bit = 15; bit >= 0; --bit)
       row.pixels.push_back(static_cast<unsigned char>((word >> bit) & 1));
   }
@@ -131,30 +129,32 @@ TEST(WordEncoder, MixedWordsNeverPassTheLongestLine) {
 
 namespace {
 
-// The ways of putting many words at once, each from column_count on: the
-// same bytes and the same column as one put_word per word must come out.
-void put_by_line_pass(const std::vector<std::uint16_t> &words) {
+// The ways of putting many words at once, each from column on, returning the
+// column after them: the same bytes and the same column as one put_word_at
+// per word must come out.
+int put_by_line_pass(const std::vector<std::uint16_t> &words, int column) {
   std::string chars;
   for (auto w : words)
     chars += reference_word(w);
   chars.append(line_copy, '?'); // readable, and never copied out
-  column_count = put_chars_wrapped(reinterpret_cast<const unsigned char *>(chars.data()),
-                                   chars.size() - line_copy, column_count);
+  return put_chars_wrapped(reinterpret_cast<const unsigned char *>(chars.data()),
+                           chars.size() - line_copy, column);
 }
 
-void put_by_kernels(const kernel_table &k, const std::vector<std::uint16_t> &words) {
+int put_by_kernels(const kernel_table &k, const std::vector<std::uint16_t> &words,
+                   int column) {
   std::vector<unsigned char> chars(3 * words.size() + encode_slack + line_copy);
   std::size_t length = k.encode_words(words.data(), words.size(), chars.data());
   out_reserve(length + length / bitgraph::wrap_after + 1 + line_copy);
-  column_count = put_chars_wrapped(chars.data(), length, column_count);
+  return put_chars_wrapped(chars.data(), length, column);
 }
 
-void put_as_row(const std::vector<std::uint16_t> &words) {
+int put_as_row(const std::vector<std::uint16_t> &words, int column) {
   std::vector<unsigned char> row;
   for (auto w : words)
     for (int bit = 15; bit >= 0; --bit)
       row.push_back(static_cast<unsigned char>((w >> bit) & 1));
-  column_count = put_row(row.data(), static_cast<int>(row.size()), column_count);
+  return put_row(row.data(), static_cast<int>(row.size()), column);
 }
 
 // From every start column, runs of white words (a scanned page's bulk), of
@@ -163,13 +163,14 @@ void put_as_row(const std::vector<std::uint16_t> &words) {
 TEST(WordEncoder, BatchedWordsEqualSingleWords) {
   struct batch_way {
     std::string name;
-    std::function<void(const std::vector<std::uint16_t> &)> put;
+    std::function<int(const std::vector<std::uint16_t> &, int)> put;
   };
   std::vector<batch_way> ways = {{"line pass", put_by_line_pass}, {"row", put_as_row}};
   for (const kernel_table *k : available_paths())
-    ways.push_back(
-        {std::string("kernels ") + k->name,
-         [k](const std::vector<std::uint16_t> &words) { put_by_kernels(*k, words); }});
+    ways.push_back({std::string("kernels ") + k->name,
+                    [k](const std::vector<std::uint16_t> &words, int column) {
+                      return put_by_kernels(*k, words, column);
+                    }});
   std::mt19937 random(9);
   const unsigned masks[] = {0x0, 0xF, 0x3FF, 0xFFFF, 0x10000}; // 0x10000: mixed
   for (int start = 0; start <= 78; ++start) {
@@ -180,17 +181,15 @@ TEST(WordEncoder, BatchedWordsEqualSingleWords) {
           w = static_cast<std::uint16_t>(
               random() & (mask != 0x10000 ? mask : masks[1 + random() % 3]));
         out_discard();
-        column_count = start;
+        int single_column = start;
         for (auto w : words)
-          put_word(w);
+          single_column = put_word_at(w, single_column);
         const std::string single = take_output();
-        const int single_column = column_count;
         for (const auto &way : ways) {
-          column_count = start;
-          way.put(words);
+          const int column = way.put(words, start);
           ASSERT_EQ(take_output(), single)
               << way.name << " start " << start << " mask " << mask << " n " << n;
-          ASSERT_EQ(column_count, single_column)
+          ASSERT_EQ(column, single_column)
               << way.name << " start " << start << " mask " << mask << " n " << n;
         }
       }

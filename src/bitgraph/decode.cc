@@ -306,79 +306,80 @@ bg_lines bg_data_lines(bg_reader *r, const bg_failure *f) {
   return {r->words > 0 ? r->line_feeds + 1 : 0, r->longest_line};
 }
 
-// What a failure says after "byte N: ", with %s for the byte found. The
-// failures with more numbers to say are the cases of describe_failure.
-constexpr struct {
-  bg_error error;
-  const char *text;
-} bg_texts[] = {
-    {bg_error::bad_header, "%s does not fit the graphics header "
-                           "(ESC P : code ; width ; height s, line feed)"},
-    {bg_error::number_range, "number past the signed 32-bit range"},
-    {bg_error::bad_byte,
-     "%s is neither a data character (0x20-0x7F) nor a line feed between words"},
-    {bg_error::stray_line_feed, "a line feed must stand between two words"},
-    {bg_error::long_word, "more than two digit characters in a word"},
-    {bg_error::word_range, "the word is out of the 16-bit range"},
-    {bg_error::minus_zero, "the word is minus zero (last character 0x20 on magnitude "
-                           "0); zero is written as 0x30"},
-    {bg_error::cut_word, "a word ends without its last character"},
-    {bg_error::bad_terminator, "ESC followed by %s, not the terminator"},
-    {bg_error::ended_early, "the input ended before the terminator"},
-    {bg_error::not_a_stream, "%s after the terminator does not start another stream"},
-};
-
-static void describe_failure(const bg_failure &f, char *text, std::size_t size) {
-  if (f.error == bg_error::empty_input) {
-    std::snprintf(text, size, "not a BitGraph stream: the input is empty");
-    return;
-  }
-  int at = std::snprintf(text, size, "byte %lld: ", f.offset);
-  if (at < 0 || static_cast<std::size_t>(at) >= size)
-    return;
-  char *rest = text + at;
-  std::size_t left = size - static_cast<std::size_t>(at);
-  switch (f.error) {
-  case bg_error::image_input:
-    std::snprintf(rest, left, "the input looks like %s, not a BitGraph stream",
-                  file_format_name(f.format));
-    return;
-  case bg_error::negative_size:
-    std::snprintf(rest, left, "the %s must not be negative (%lld)",
-                  f.height ? "height" : "width", f.number);
-    return;
-  case bg_error::too_few_words:
-    std::snprintf(rest, left,
-                  "the terminator comes after %lld of the %lld words the header needs",
-                  f.words, f.needed);
-    return;
-  case bg_error::too_many_words:
-    std::snprintf(rest, left, "more words than the %lld the header needs", f.needed);
-    return;
-  case bg_error::bit_past_row:
-    std::snprintf(rest, left, "row %lld has a pixel set past its end", f.row);
-    return;
-  case bg_error::read_error:
-    std::snprintf(rest, left, "read error: %s", std::strerror(f.system_error));
-    return;
-  default:
-    break;
-  }
+// Writes what is wrong into text, as snprintf does, and returns what
+// snprintf returns.
+static int describe_error(const bg_failure &f, char *text, std::size_t size) {
   char found[32];
   describe_byte(f.byte, found, sizeof found);
-  for (const auto &t : bg_texts)
-    if (t.error == f.error)
-      std::snprintf(rest, left, t.text, found);
+  switch (f.error) {
+  case bg_error::empty_input:
+    return std::snprintf(text, size, "not a BitGraph stream: the input is empty");
+  case bg_error::bad_header:
+    return std::snprintf(text, size,
+                         "%s does not fit the graphics header "
+                         "(ESC P : code ; width ; height s, line feed)",
+                         found);
+  case bg_error::image_input:
+    return std::snprintf(text, size, "the input looks like %s, not a BitGraph stream",
+                         file_format_name(f.format));
+  case bg_error::number_range:
+    return std::snprintf(text, size, "number past the signed 32-bit range");
+  case bg_error::negative_size:
+    return std::snprintf(text, size, "the %s must not be negative (%lld)",
+                         f.height ? "height" : "width", f.number);
+  case bg_error::bad_byte:
+    return std::snprintf(
+        text, size,
+        "%s is neither a data character (0x20-0x7F) nor a line feed between words",
+        found);
+  case bg_error::stray_line_feed:
+    return std::snprintf(text, size, "a line feed must stand between two words");
+  case bg_error::long_word:
+    return std::snprintf(text, size, "more than two digit characters in a word");
+  case bg_error::word_range:
+    return std::snprintf(text, size, "the word is out of the 16-bit range");
+  case bg_error::minus_zero:
+    return std::snprintf(text, size,
+                         "the word is minus zero (last character 0x20 on magnitude 0); "
+                         "zero is written as 0x30");
+  case bg_error::cut_word:
+    return std::snprintf(text, size, "a word ends without its last character");
+  case bg_error::too_few_words:
+    return std::snprintf(
+        text, size, "the terminator comes after %lld of the %lld words the header needs",
+        f.words, f.needed);
+  case bg_error::too_many_words:
+    return std::snprintf(text, size, "more words than the %lld the header needs",
+                         f.needed);
+  case bg_error::bit_past_row:
+    return std::snprintf(text, size, "row %lld has a pixel set past its end", f.row);
+  case bg_error::bad_terminator:
+    return std::snprintf(text, size, "ESC followed by %s, not the terminator", found);
+  case bg_error::ended_early:
+    return std::snprintf(text, size, "the input ended before the terminator");
+  case bg_error::not_a_stream:
+    return std::snprintf(text, size,
+                         "%s after the terminator does not start another stream", found);
+  case bg_error::read_error:
+    return std::snprintf(text, size, "read error: %s", std::strerror(f.system_error));
+  case bg_error::none:
+    break;
+  }
+  return 0;
 }
 
+// "byte N: " (but for an empty input) and what is wrong there, then for a
+// carriage return what to do: it has no place in a stream, so where one is
+// refused, the line feeds have most likely been turned into CR LF on the
+// way, and taking every CR out gives the stream back.
 void bg_describe(const bg_failure &f, char *text, std::size_t size) {
-  describe_failure(f, text, size);
-  // A carriage return has no place in a stream; where one is refused, the
-  // line feeds have most likely been turned into CR LF on the way, and
-  // taking every CR out gives the stream back.
-  std::size_t length = std::strlen(text);
-  if (f.byte == '\r' && length < size)
-    std::snprintf(text + length, size - length,
+  int at = 0;
+  if (f.error != bg_error::empty_input)
+    at = std::snprintf(text, size, "byte %lld: ", f.offset);
+  if (at >= 0 && static_cast<std::size_t>(at) < size)
+    at += describe_error(f, text + at, size - static_cast<std::size_t>(at));
+  if (f.byte == '\r' && at >= 0 && static_cast<std::size_t>(at) < size)
+    std::snprintf(text + at, size - static_cast<std::size_t>(at),
                   "; the stream seems to have CRLF line ends; a stream holds no CR, so "
                   "tr -d '\\r' < damaged.bg > fixed.bg mends it");
 }

@@ -8,12 +8,6 @@ void put_graphics_header(int header_code, int cols, int rows) {
   out_printf("\33P:%d;%d;%ds\n", header_code, cols, rows);
 }
 
-int column_count = 0;
-
-void put_word(unsigned word) {
-  column_count = put_word_at(word, column_count);
-}
-
 int put_row(const unsigned char *row, int cols, int column) {
   // A chunk at a time: pixels packed into words, the words into characters,
   // the characters copied out with the line feeds.

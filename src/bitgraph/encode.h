@@ -2,7 +2,7 @@
 // format/bitgraph.h describes the stream: the framing sequences around the
 // pixel data, and the word encoder, which writes pixel words as their data
 // characters with a line feed before a word once more than wrap_after stand
-// on the line. put_word is the reference, a word at a time; put_row and
+// on the line. put_word_at is the reference, a word at a time; put_row and
 // put_chars_wrapped write the same bytes for many words at once.
 #ifndef BITGRAPH_ENCODE_H
 #define BITGRAPH_ENCODE_H
@@ -27,14 +27,8 @@ void put_graphics_header(int header_code, int cols, int rows);
 constexpr char terminator_bytes[] = "\33\\\n";
 constexpr std::size_t terminator_size = sizeof terminator_bytes - 1;
 
-// Data characters on the current output line, for put_word.
-extern int column_count;
-
-// Writes one pixel word, from column_count on.
-void put_word(unsigned word);
-
-// put_word with the column in the caller's variable: returns the column
-// after the word.
+// Writes one pixel word, from column on (the data characters on the current
+// output line); returns the column after the word.
 inline int put_word_at(unsigned word, int column) {
   out_make_room();
   unsigned char *out = out_pos;

@@ -1,10 +1,6 @@
 // The one place that decides which kernels run.
 #include "kernels/kernels.h"
 
-#if defined(HAVE_X86_KERNELS)
-#include "kernels/x86/x86_kernels.h"
-#endif
-
 const kernel_table *kernels_by(vector_path path) {
   switch (path) {
   case vector_path::portable:
@@ -12,8 +8,6 @@ const kernel_table *kernels_by(vector_path path) {
 #if defined(HAVE_X86_KERNELS)
   case vector_path::avx2:
     return x86_avx2_kernels();
-  case vector_path::avx512:
-    return x86_avx512_kernels();
 #endif
   default:
     return nullptr;

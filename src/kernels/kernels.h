@@ -11,10 +11,9 @@
 #include <cstdint>
 #include <cstring>
 
-enum class vector_path { portable, avx2, avx512 };
+enum class vector_path { portable, avx2 };
 
-constexpr vector_path all_vector_paths[] = {vector_path::portable, vector_path::avx2,
-                                            vector_path::avx512};
+constexpr vector_path all_vector_paths[] = {vector_path::portable, vector_path::avx2};
 
 // Bytes past the characters of the last word that encode_words may write.
 constexpr std::size_t encode_slack = 64;
@@ -56,7 +55,7 @@ struct kernel_table {
   // word before anything the byte reader must see: a byte that is neither a
   // data character nor a line feed between two words, more than two sextet
   // characters in a word, a word out of the 16-bit range. Where exactly
-  // differs by path: the vector paths take 64 bytes at a time while 64
+  // differs by path: the AVX2 path takes 64 bytes at a time while 64
   // remain. Returns the number of words and adds to *progress what they
   // took; may store up to n words. p[-2] and p[-1] must be readable.
   std::size_t (*decode_some_words)(const unsigned char *p, std::size_t size,
@@ -65,7 +64,7 @@ struct kernel_table {
 };
 
 // Every word's characters (bitgraph::word_characters), computed when the
-// program is compiled, for the portable encoder and put_word to look up.
+// program is compiled, for the portable encoder and put_word_at to look up.
 struct word_character_table {
   std::uint32_t entry[65536];
 };
@@ -95,10 +94,14 @@ const kernel_table *kernels_by(vector_path path);
 
 extern const kernel_table portable_kernels;
 
+// The AVX2 table (kernels/x86/, built for x86-64 alone), or nullptr where
+// the processor lacks AVX2 or POPCNT.
+const kernel_table *x86_avx2_kernels();
+
 // The word of count pixels (0 to 16) at pixels; the low bits past them are 0.
 unsigned pack_pixels(const unsigned char *pixels, int count);
 
-// The portable unpack_plain_pixels, also the vector paths' after their blocks.
+// The portable unpack_plain_pixels, also the AVX2 path's after its blocks.
 std::size_t unpack_plain_pixels_portable(const unsigned char *from, std::size_t size,
                                          unsigned char *to, std::size_t *pixels);
 

@@ -209,49 +209,44 @@ bool pbm_read_row(std::FILE *in, unsigned char *row, int cols, int format,
   return read_plain_row(in, row, cols, failure);
 }
 
-// What a failure says, with %s for the byte found (for a read error, the
-// system's words); those with more to say are the cases of pbm_describe.
-constexpr struct {
-  pbm_error error;
-  const char *text;
-} pbm_texts[] = {
-    {pbm_error::empty_input, "not a PBM image: the input is empty"},
-    {pbm_error::bad_width, "header: bad width: expected decimal digits, found %s"},
-    {pbm_error::bad_height, "header: bad height: expected decimal digits, found %s"},
-    {pbm_error::bad_raster_byte, "%s is not a pixel (0 or 1)"},
-    {pbm_error::ended_early, "input ended early"},
-    {pbm_error::read_error, "read error: %s"},
-};
+// Writes what is wrong into text, as snprintf does, and returns what
+// snprintf returns.
+static int describe_error(const pbm_failure &f, char *text, std::size_t size) {
+  char found[32];
+  describe_byte(f.byte, found, sizeof found);
+  switch (f.error) {
+  case pbm_error::empty_input:
+    return std::snprintf(text, size, "not a PBM image: the input is empty");
+  case pbm_error::not_pbm:
+    if (f.format == file_format::bitgraph)
+      return std::snprintf(text, size, "not a PBM image but already a BitGraph stream");
+    if (f.format != file_format::none)
+      return std::snprintf(text, size, "not a PBM image but %s",
+                           file_format_name(f.format));
+    return std::snprintf(text, size, "not a PBM image: it must start with P1 or P4");
+  case pbm_error::bad_width:
+  case pbm_error::bad_height:
+    return std::snprintf(text, size, "header: bad %s: expected decimal digits, found %s",
+                         f.error == pbm_error::bad_width ? "width" : "height", found);
+  case pbm_error::width_too_large:
+  case pbm_error::height_too_large:
+    return std::snprintf(text, size, "header: %s is larger than %d",
+                         f.error == pbm_error::width_too_large ? "width" : "height",
+                         pbm_max_dimension);
+  case pbm_error::bad_raster_byte:
+    return std::snprintf(text, size, "%s is not a pixel (0 or 1)", found);
+  case pbm_error::ended_early:
+    return std::snprintf(text, size, "input ended early");
+  case pbm_error::read_error:
+    return std::snprintf(text, size, "read error: %s", std::strerror(f.system_error));
+  case pbm_error::none:
+    break;
+  }
+  return 0;
+}
 
 void pbm_describe(const pbm_failure &f, char *text, std::size_t size) {
   int at = f.row > 0 ? std::snprintf(text, size, "row %ld of %ld: ", f.row, f.rows) : 0;
-  if (at < 0 || static_cast<std::size_t>(at) >= size)
-    return;
-  char *rest = text + at;
-  std::size_t left = size - static_cast<std::size_t>(at);
-  switch (f.error) {
-  case pbm_error::not_pbm:
-    if (f.format == file_format::bitgraph)
-      std::snprintf(rest, left, "not a PBM image but already a BitGraph stream");
-    else if (f.format != file_format::none)
-      std::snprintf(rest, left, "not a PBM image but %s", file_format_name(f.format));
-    else
-      std::snprintf(rest, left, "not a PBM image: it must start with P1 or P4");
-    return;
-  case pbm_error::width_too_large:
-  case pbm_error::height_too_large:
-    std::snprintf(rest, left, "header: %s is larger than %d",
-                  f.error == pbm_error::width_too_large ? "width" : "height",
-                  pbm_max_dimension);
-    return;
-  default:
-    break;
-  }
-  char found[32];
-  describe_byte(f.byte, found, sizeof found);
-  const char *shown =
-      f.error == pbm_error::read_error ? std::strerror(f.system_error) : found;
-  for (const auto &t : pbm_texts)
-    if (t.error == f.error)
-      std::snprintf(rest, left, t.text, shown);
+  if (at >= 0 && static_cast<std::size_t>(at) < size)
+    describe_error(f, text + at, size - static_cast<std::size_t>(at));
 }

@@ -71,38 +71,33 @@ int out_descriptor() {
   return out_fd;
 }
 
-// Writes all of [data, data + size) to the stream's descriptor, or returns
-// the errno of the failure.
-static int write_all(const unsigned char *data, std::size_t size) {
-  while (size > 0) {
+// Writes the pending bytes to the stream's descriptor, unless a write has
+// failed before, and empties the buffer. Returns the errno of a write that
+// fails, which breaks the stream, or 0.
+static int write_pending() {
+  const unsigned char *data = out_buffer;
+  std::size_t size = out_pending();
+  out_pos = out_buffer;
+  while (!out_broken && size > 0) {
     long n = write_some(out_fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
+    if (n >= 0) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    } else if (errno != EINTR) {
+      out_broken = true;
       return errno;
     }
-    data += n;
-    size -= static_cast<std::size_t>(n);
   }
   return 0;
 }
 
 void out_drain() {
-  std::size_t size = out_pending();
-  out_pos = out_buffer;
-  if (out_broken || size == 0)
-    return;
-  if (int error = write_all(out_buffer, size)) {
-    out_broken = true;
+  if (int error = write_pending())
     fail("cannot write to standard output: %s", std::strerror(error));
-  }
 }
 
 void out_drain_quietly() {
-  std::size_t size = out_pending();
-  out_pos = out_buffer;
-  if (!out_broken && size > 0 && write_all(out_buffer, size) != 0)
-    out_broken = true;
+  write_pending();
 }
 
 void out_write(const void *data, std::size_t size) {

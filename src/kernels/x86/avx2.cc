@@ -1,13 +1,19 @@
-// The AVX2 kernels: thirty-two bytes at a time.
-#include "kernels/x86/x86_kernels.h"
+// The AVX2 kernels: thirty-two bytes at a time. The build targets every
+// x86-64 processor; these functions alone are compiled for AVX2 and POPCNT,
+// and their table is taken only where the processor has both.
+#include "format/bitgraph.h"
+#include "kernels/kernels.h"
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cstring>
+
+#define AVX2_TARGET __attribute__((target("avx2,popcnt")))
 
 // Four words from 64 pixel bytes: the bytes of each 16-pixel half are
 // reversed, so that the movemask puts each half's first pixel in its top bit.
-X86_TARGET("avx2")
+AVX2_TARGET
 static inline std::uint64_t pack_four(const unsigned char *pixels) {
   const __m256i one = _mm256_set1_epi8(1);
   const __m256i reverse =
@@ -23,7 +29,7 @@ static inline std::uint64_t pack_four(const unsigned char *pixels) {
 }
 
 // Four words at a time; the last one to three from a copy padded with zeros.
-X86_TARGET("avx2")
+AVX2_TARGET
 static void pack_words_avx2(const unsigned char *pixels, std::size_t n,
                             std::uint16_t *words) {
   std::size_t i = 0;
@@ -42,7 +48,7 @@ static void pack_words_avx2(const unsigned char *pixels, std::size_t n,
 // Eight packed bytes at a time, 64 pixel bytes: each byte is copied to the
 // eight positions it covers, and each position keeps only its own bit. The
 // last one to seven by the portable kernel.
-X86_TARGET("avx2")
+AVX2_TARGET
 static void unpack_bits_avx2(const unsigned char *packed, std::size_t n,
                              unsigned char *pixels) {
   const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
@@ -94,7 +100,7 @@ static constexpr shuffle_table word_gathers = make_gathers(2);
 // each eight bytes' plain pixels are gathered by a shuffle from a table and
 // stored within the bytes already read (so in place works). The block with
 // another byte and the bytes after the last block are the portable kernel's.
-X86_TARGET("avx2,popcnt")
+AVX2_TARGET
 static std::size_t unpack_plain_pixels_avx2(const unsigned char *from, std::size_t size,
                                             unsigned char *to, std::size_t *pixels) {
   const __m256i one = _mm256_set1_epi8(1);
@@ -166,7 +172,7 @@ static constexpr shuffle_table encode_shuffles = make_encode_shuffles();
 // and masks of its magnitude, spread to 4-byte slots; each group of four
 // words is squeezed with one byte shuffle from the table. The last one to
 // fifteen words by the portable kernel.
-X86_TARGET("avx2,popcnt")
+AVX2_TARGET
 static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
                                      unsigned char *chars) {
   unsigned char *out = chars;
@@ -212,15 +218,20 @@ static std::size_t encode_words_avx2(const std::uint16_t *words, std::size_t n,
   return static_cast<std::size_t>(out - chars);
 }
 
-// One block of 64 bytes as run_block of the AVX-512 path decodes it, with
-// the same result, thirty-two bytes at a time in byte lanes; the words that
-// end are gathered eight positions at a time by a shuffle from a table.
-// Stores up to 64 words as whole registers: words must have room for 64.
+// One of the blocks at fixed steps of 64 bytes (so the next block's address
+// does not wait for this one's last word end), thirty-two bytes at a time in
+// byte lanes. What a byte needs to know of the two before it comes from
+// loads one and two bytes back; in the first block, those before q belong
+// to no word, and after_word stands for them. The words that end are
+// gathered eight positions at a time by a shuffle from a table and stored
+// as whole registers: words must have room for 64. Sets *count and
+// *ends_out to the words and where they end; returns false (the words
+// stored then count for nothing) for a block with anything the byte reader
+// must see, with no word end, or with a word out of range.
 template <bool first>
-X86_TARGET("avx2,popcnt")
-static inline bool run_block_avx2(const unsigned char *q, bool after_word,
-                                  std::uint16_t *words, std::size_t *count,
-                                  std::uint64_t *ends_out) {
+AVX2_TARGET static inline bool run_block_avx2(const unsigned char *q, bool after_word,
+                                              std::uint16_t *words, std::size_t *count,
+                                              std::uint64_t *ends_out) {
   const __m256i data_max = _mm256_set1_epi8(0x1F);   // signed: 0x20-0x7F above
   const __m256i sextet_max = _mm256_set1_epi8(0x3F); // signed: 0x40-0x7F above
   const __m256i positive_min = _mm256_set1_epi8(0x30);
@@ -238,7 +249,7 @@ static inline bool run_block_avx2(const unsigned char *q, bool after_word,
     __m256i sextet1 = _mm256_cmpgt_epi8(v1, sextet_max);
     __m256i end1 = _mm256_andnot_si256(sextet1, _mm256_cmpgt_epi8(v1, data_max));
     __m256i sextet2 = _mm256_cmpgt_epi8(v2, sextet_max);
-    if (first && half == 0) { // the bytes before p are no part of its words
+    if (first && half == 0) { // the bytes before q are no part of its words
       const __m256i first_byte = _mm256_setr_epi64x(0xFF, 0, 0, 0);
       sextet1 = _mm256_andnot_si256(first_byte, sextet1);
       sextet2 = _mm256_andnot_si256(_mm256_setr_epi64x(0xFFFF, 0, 0, 0), sextet2);
@@ -305,21 +316,18 @@ static inline bool run_block_avx2(const unsigned char *q, bool after_word,
   return ends != 0 && (sign_bits & 0xAAAAAAAAu) == 0;
 }
 
-// The first k set bits of ends.
+// The first k set bits of ends: those that clearing the lowest k takes away.
 static inline std::uint64_t first_bits(std::uint64_t ends, std::size_t k) {
-  std::uint64_t kept = 0;
-  for (; k > 0 && ends != 0; --k) {
-    std::uint64_t lowest = ends & (0 - ends);
-    kept |= lowest;
-    ends ^= lowest;
-  }
-  return kept;
+  std::uint64_t rest = ends;
+  for (; k > 0 && rest != 0; --k)
+    rest &= rest - 1;
+  return ends ^ rest;
 }
 
 // Blocks at fixed steps of 64 bytes, storing straight into words while 64
 // more are wanted; the block with the last words wanted (the only one in a
 // row under 65 words) stores into a copy, of which those wanted are kept.
-X86_TARGET("avx2,popcnt")
+AVX2_TARGET
 static std::size_t decode_some_words_avx2(const unsigned char *p, std::size_t size,
                                           bool after_word, std::uint16_t *words,
                                           std::size_t n, decode_progress *progress) {
@@ -346,7 +354,16 @@ static std::size_t decode_some_words_avx2(const unsigned char *p, std::size_t si
   }
   if (done == 0)
     return 0;
-  add_path_blocks(progress, p, at, ends, done);
+  // The last word ends at the last set bit of ends, after its sextet
+  // characters (none of them before p).
+  std::size_t end = at + static_cast<std::size_t>(63 - std::countl_zero(ends));
+  std::size_t sextets = 0;
+  while (sextets < std::size_t{bitgraph::most_sextet_chars} && end > sextets &&
+         bitgraph::is_sextet_char(p[end - sextets - 1]))
+    ++sextets;
+  progress->bytes += end + 1;
+  progress->words += done;
+  progress->last_length = 1 + static_cast<int>(sextets);
   return done;
 }
 
