@@ -53,4 +53,5 @@ add_custom_target(installed_docs ALL DEPENDS ${made})
 install(FILES ${docs}/README.md ${docs}/CONTRIBUTING.md ${docs}/recipes.md
   ${PROJECT_SOURCE_DIR}/doc/face-preview.png ${changelog} ${docs}/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${docs}/bench/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/bench)
+install(FILES ${docs}/bench/README.md ${PROJECT_SOURCE_DIR}/bench/tone-panel.png
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/bench)
