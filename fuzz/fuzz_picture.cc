@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <vips/vips.h>
+
 namespace {
 
 void check(bool condition) {
