@@ -23,7 +23,7 @@ picture_size stored_size(VipsImage *picture, picture_size upright) {
 }
 
 picture_size upright_size(VipsImage *picture) {
-  // Swapped back, as it was swapped.
+  // A quarter turn swaps the sides either way.
   return stored_size(picture,
                      {vips_image_get_width(picture), vips_image_get_height(picture)});
 }
