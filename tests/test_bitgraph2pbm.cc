@@ -181,6 +181,11 @@ TEST(Bitgraph2pbm, ImageFilesGetAHint) {
     EXPECT_NE(cut.err.find("bitgraph2pbm: byte 0: "), std::string::npos) << sig.name;
     EXPECT_NE(cut.err.find(no_header), std::string::npos) << sig.name << ": " << cut.err;
   }
+  for (const auto &svg : svg_documents)
+    EXPECT_EQ(run_program(decoder, {}, svg).err,
+              "bitgraph2pbm: byte 0: the input looks like an SVG image, not a BitGraph "
+              "stream: turn it into PBM, then pbm2bitgraph converts it\n")
+        << svg;
   for (const auto &text : signature_look_alikes) {
     program_run run = run_program(decoder, {"--plain"}, text);
     EXPECT_EQ(run.status, 1) << text;

@@ -565,6 +565,21 @@ TEST(Picture, EachFailureIsOneLineAndWritesNothing) {
        {},
        "a BMP image, a format img2bitgraph does not read (JPEG, PNG, GIF, WebP, TIFF, "
        "HEIF, AVIF, PBM, PGM or PPM): convert it to PNG first\n"},
+      // As an editor writes it: its first element after 1000 bytes of prolog.
+      {"an SVG drawing",
+       save_bytes("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- " +
+                      std::string(900, 'x') +
+                      " -->\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+                      "\"svg11.dtd\">\n<svg width=\"8\" height=\"8\"/>\n",
+                  "drawing.svg"),
+       {},
+       "an SVG image, a format img2bitgraph does not read (JPEG, PNG, GIF, WebP, TIFF, "
+       "HEIF, AVIF, PBM, PGM or PPM): convert it to PNG first\n"},
+      {"a PDF document",
+       save_bytes("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n1 0 obj\n", "page.pdf"),
+       {},
+       "a PDF document, a format img2bitgraph does not read (JPEG, PNG, GIF, WebP, TIFF, "
+       "HEIF, AVIF, PBM, PGM or PPM): convert it to PNG first\n"},
       {"cut-short JPEG",
        save_bytes(jpeg.substr(0, jpeg.size() / 2), "cut.jpg"),
        {},
@@ -972,7 +987,8 @@ TEST(Picture, ModulesUnderTheUsersVipshome) {
   std::string folder = prefix + libdir.substr(libdir.rfind('/'));
   mkdir(prefix.c_str(), 0700);
   mkdir(folder.c_str(), 0700);
-  ASSERT_EQ(symlink((libdir + "/" + modules).c_str(), (folder + "/" + modules).c_str()), 0)
+  ASSERT_EQ(symlink((libdir + "/" + modules).c_str(), (folder + "/" + modules).c_str()),
+            0)
       << std::strerror(errno);
   std::string empty = picture_path("empty-prefix");
   mkdir(empty.c_str(), 0700);
