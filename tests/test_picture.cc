@@ -1026,6 +1026,39 @@ TEST(Picture, StandardInputOnATerminalIsRefusedAtOnce) {
   close(master);
 }
 
+// A terminal named as a file is refused the same way, before any picture
+// is read or written, and what was typed there is left for the shell.
+TEST(Picture, TerminalNamedAsAFileIsRefusedAtOnce) {
+  int master = 0;
+  int slave = open_terminal(&master);
+  std::string name = ptsname(master);
+  const std::string typed = "typed\n";
+  ASSERT_EQ(write(master, typed.data(), typed.size()),
+            static_cast<ssize_t>(typed.size()));
+  std::string png = save_bytes(png_bytes(), "before.png");
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{name}, std::vector<std::string>{png, name, "-"},
+        std::vector<std::string>{"--pbm", png, "--", name}}) {
+    // One that waits for the terminal is ended by SIGALRM instead.
+    program_run run = run_program(program, args, "", nullptr, [] { alarm(10); });
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_EQ(run.out.size(), 0u) << name;
+    EXPECT_EQ(run.err, "img2bitgraph: " + name +
+                           ": a terminal, from which a picture would only come as typed: "
+                           "name the picture's file (img2bitgraph photo.jpg)\n");
+  }
+  char line[64] = {};
+  int flags = fcntl(slave, F_GETFL);
+  fcntl(slave, F_SETFL, flags | O_NONBLOCK);
+  EXPECT_EQ(read(slave, line, sizeof line), static_cast<ssize_t>(typed.size()));
+  EXPECT_EQ(std::string(line), typed);
+  // Other devices are read as ever.
+  EXPECT_EQ(picture({"/dev/null"}).err,
+            "img2bitgraph: /dev/null: empty, not a picture\n");
+  close(slave);
+  close(master);
+}
+
 // On a terminal, each stream arrives byte for byte (no line feed made CR
 // LF), the message of a picture that failed between two streams reads as
 // usual (its line feed as CR LF, standard error being the same terminal),
