@@ -761,6 +761,27 @@ TEST(Picture, RefusedOptionsEndTheRunAtOnce) {
   EXPECT_EQ(picture({"--version"}).out, "img2bitgraph " PROJECT_VERSION "\n");
 }
 
+// An unknown option gets its message in one of three forms: with the option
+// meant (options.h's meant_option), with the pointer to --help alone when
+// that is --help, or with no option meant.
+TEST(Picture, UnknownOptionsNameTheOneMeant) {
+  const struct {
+    const char *argument;
+    std::string err;
+  } cases[] = {
+      {"-h", "img2bitgraph: no option -h: img2bitgraph --help shows the usage\n"},
+      {"--method=atkinson", "img2bitgraph: no option --method=atkinson; did you mean "
+                            "--dither? (img2bitgraph --help shows the usage)\n"},
+      {"--colour", "img2bitgraph: no option --colour (img2bitgraph --help shows the "
+                   "usage)\n"},
+  };
+  for (const auto &c : cases) {
+    program_run run = picture({c.argument, "x.png"});
+    EXPECT_EQ(run.status, 1) << c.argument;
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 TEST(Picture, StandardInput) {
   std::string jpeg = jpeg_bytes();
   std::string path = save_bytes(jpeg, "stdin.jpg");

@@ -1,10 +1,11 @@
 // img2bitgraph's arithmetic called directly, on small hand-made inputs whose
 // results are worked out by hand: the dithering's weights, order, levels and
 // clamping, the fitted size, and the resampler's
-// short last box and leftover taps; what libvips's messages mean and the
-// check of a PNM header.
+// short last box and leftover taps; the option an unknown one is taken to
+// mean; what libvips's messages mean and the check of a PNM header.
 #include "picture/dither.h"
 #include "picture/fit.h"
+#include "picture/options.h"
 #include "picture/pnm_header.h"
 #include "picture/reason.h"
 #include "picture/resample.h"
@@ -339,6 +340,45 @@ TEST(Resample, TapsLeftOverAfterTheFoursCount) {
 
 // What libvips says of a picture, as the message names it: cut short or
 // damaged, with the reason in a user's words and no name of libvips's parts.
+// ---- the command line
+
+// An unknown option names the one meant: a synonym's, or the nearest within
+// an edit distance of 2 (a swap of neighbours counting 1), or one that it
+// starts or that starts it.
+TEST(Options, TheOptionMeant) {
+  const struct {
+    const char *argument;
+    const char *meant; // "" for none
+  } cases[] = {
+      {"-h", "--help"},
+      {"--hlep", "--help"},
+      {"-v", "--version"},
+      {"--method", "--dither"},
+      {"--method=atkinson", "--dither"},
+      {"--dihter", "--dither"}, // a swap
+      {"--idhter", "--dither"}, // two swaps
+      {"--bakcgorund", "--background"},
+      {"--idhtr", ""},         // two swaps and a deletion
+      {"--dithr", "--dither"}, // a deletion
+      {"--gammma", "--gamma"}, // an insertion
+      {"--sise", "--size"},    // a change
+      {"--sizzz", "--size"},   // a change and an insertion
+      {"--sizzzz", ""},        // three
+      {"--lead_in", "--lead-in"},
+      {"-gamma", "--gamma"},
+      {"--siz", "--size"},         // a prefix
+      {"--d", "--dither"},         // a prefix, far shorter
+      {"--dithering", "--dither"}, // starts with one
+      {"--size3x3", "--size"},
+      {"--pbm=1", "--pbm"},
+      {"--mode", "--code"},
+      {"--colour", ""},
+      {"-x", ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(meant_option(c.argument), c.meant) << c.argument;
+}
+
 TEST(Reason, LibvipsMessagesInAUsersWords) {
   const struct {
     const char *format;
