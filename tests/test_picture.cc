@@ -197,18 +197,23 @@ TEST(Picture, TransparencyGoesOnWhiteOrBlack) {
   EXPECT_EQ(grey.white(32, 0, 64, 8), 0);
 }
 
-TEST(Picture, AnimatedGifGivesItsFirstFrame) {
+// A picture of several frames or pages, an animated GIF or WebP or a TIFF
+// of two pages, gives its first, at its own size.
+TEST(Picture, ManyFramesGiveTheFirst) {
   // Two frames of 32 x 32, one above the other: white, then black.
   VImage frames =
       make_picture(32, 64, 1, [](int, int y, int) { return y < 32 ? 1.0 : 0.0; });
   frames.set("page-height", 32);
   int delays[] = {100, 100};
   frames.set("delay", delays, 2);
-  std::string path = save_picture(frames, "animated.gif");
-  bitmap b = convert(path);
-  ASSERT_EQ(b.width, 32);
-  ASSERT_EQ(b.height, 32);
-  EXPECT_EQ(b.white(0, 0, 32, 32), 1);
+  for (const char *name : {"animated.gif", "animated.webp[lossless]", "pages.tif"}) {
+    std::string path = save_picture(frames, name);
+    ASSERT_EQ(VImage::new_from_file((path + "[n=-1]").c_str()).height(), 64) << name;
+    bitmap b = convert(path);
+    ASSERT_EQ(b.width, 32) << name;
+    ASSERT_EQ(b.height, 32) << name;
+    EXPECT_EQ(b.white(0, 0, 32, 32), 1) << name;
+  }
 }
 
 // ---- fitting
