@@ -355,6 +355,18 @@ TEST(Picture, ToneOfEachDitherMethodOnARamp) {
   }
 }
 
+// A gamma that starts with its point is taken, and is not 1; auto after
+// another gamma is the default.
+TEST(Picture, GammaGivenAsWritten) {
+  std::string path =
+      save_picture(make_picture(64, 64, 1, [](int x, int, int) { return x / 63.0; }),
+                   "small-ramp.png");
+  EXPECT_NE(convert(path, {"--gamma", ".8"}).pixels,
+            convert(path, {"--gamma", "1"}).pixels);
+  EXPECT_EQ(convert(path, {"--gamma", "2", "--gamma", "auto"}).pixels,
+            convert(path).pixels);
+}
+
 // The default tone: gamma 1.5, down to 1 for a picture mostly black (a
 // night sky: black with a few stars). Each share of black pixels is drawn as
 // a black part of a picture whose other part is a mid grey.
