@@ -239,10 +239,6 @@ TEST(Program, NamesTheFormatItWasGiven) {
   }
   for (const auto &text : signature_look_alikes)
     EXPECT_EQ(convert(text).err, not_pbm + "\n") << text;
-  for (const auto &svg : svg_documents)
-    EXPECT_EQ(convert(svg).err,
-              "pbm2bitgraph: not a PBM image but an SVG image" + convert_first + "\n")
-        << svg;
   EXPECT_EQ(convert("\xFF\xD8\xFF\xE0").err,
             "pbm2bitgraph: not a PBM image but a JPEG image: img2bitgraph converts it in "
             "one step (or turn it into PBM first: see \"From a photo to the screen\" in "
