@@ -56,6 +56,8 @@ inline const signature_case signatures[] = {
     {file_format::jpeg_2000, "a JPEG 2000 image", "\xFF\x4F\xFF\x51"},
     {file_format::jpeg_2000, "a JPEG 2000 image",
      std::string("\0\0\0\x0CjP  \r\n\x87\n", 12)},
+    {file_format::svg, "an SVG image", "<svg>"},
+    {file_format::pdf, "a PDF document", "%PDF-"},
     {file_format::pbm, "a PBM image", "P1"},
     {file_format::pbm, "a PBM image", "P4"},
     {file_format::pgm, "a PGM image", "P2"},
@@ -68,7 +70,8 @@ inline const signature_case signatures[] = {
 };
 
 // Inputs that start like a signature but name no format: "BM" starts much
-// ordinary text, and RIFF holds sound as well as WebP.
+// ordinary text, RIFF holds sound as well as WebP, and an XML document is an
+// SVG only when its first element is "svg".
 inline const std::string signature_look_alikes[] = {
     "BMW and other cars\n",
     std::string("BM\x3A\0\0\0\0\0\1\0\x36\0\0\0", 14), // a reserved byte that is not 0
@@ -78,6 +81,27 @@ inline const std::string signature_look_alikes[] = {
     std::string("\0\0\0\x18"
                 "ftypisom",
                 12), // a video
+    "<svgx>",
+    "<html><svg></svg></html>",
+    "<?xml version=\"1.0\"?>\n<feed>",
+    "<?xml version=\"1.0\" <svg>", // a declaration that does not end
+    "<!-- <svg> -->",
+    "text <svg>",
+};
+
+// SVG documents, whose first element, "svg", follows a prolog.
+inline const std::string svg_documents[] = {
+    "<svg xmlns=\"http://www.w3.org/2000/svg\"/>",
+    "<svg\n  width=\"8\">",
+    "\xEF\xBB\xBF<svg>",
+    " \r\n\t<svg/>",
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<svg>",
+    "<?xml version=\"1.0\"?>\n<!-- Made by hand -->\n<!DOCTYPE svg PUBLIC "
+    "\"-//W3C//DTD SVG 1.1//EN\" "
+    "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n<svg version=\"1.1\">",
+    "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n  <!ENTITY ns "
+    "\"http://example.org/>\">\n]>\n"
+    "<?xml-stylesheet href=\"a.css\"?><svg>",
 };
 
 // The formats that img2bitgraph reads, written out here apart from the

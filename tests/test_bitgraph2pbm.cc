@@ -181,6 +181,10 @@ TEST(Bitgraph2pbm, ImageFilesGetAHint) {
     EXPECT_NE(cut.err.find("bitgraph2pbm: byte 0: "), std::string::npos) << sig.name;
     EXPECT_NE(cut.err.find(no_header), std::string::npos) << sig.name << ": " << cut.err;
   }
+  // An SVG after its prolog (the documents themselves: test_pbm_read.cc).
+  EXPECT_EQ(run_program(decoder, {}, std::end(svg_documents)[-1]).err,
+            "bitgraph2pbm: byte 0: the input looks like an SVG image, not a BitGraph "
+            "stream: turn it into PBM, then pbm2bitgraph converts it\n");
   for (const auto &text : signature_look_alikes) {
     program_run run = run_program(decoder, {"--plain"}, text);
     EXPECT_EQ(run.status, 1) << text;

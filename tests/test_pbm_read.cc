@@ -2,6 +2,7 @@
 #include "pbm/pbm_read.h"
 #include "reference.h"
 #include "refusals.h"
+#include "signatures.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,30 @@ TEST(PbmRead, Refusals) {
     if (c.row > 0) {
       EXPECT_EQ(r.failure.row, c.row) << c.name;
     }
+  }
+}
+
+// An SVG is known by its first element, "svg", after a prolog of any
+// length that the bytes looked at hold; other XML, HTML and text are not.
+// The reader looks at signature_size bytes of an input that is no PBM
+// image to name it.
+TEST(Signature, AnSvgIsKnownByItsFirstElement) {
+  auto format_of = [](const std::string &bytes) {
+    return recognize_signature(reinterpret_cast<const unsigned char *>(bytes.data()),
+                               bytes.size());
+  };
+  for (const std::string &svg : svg_documents)
+    EXPECT_EQ(format_of(svg), file_format::svg) << svg;
+  for (const std::string &text : signature_look_alikes)
+    EXPECT_EQ(format_of(text), file_format::none) << text;
+  // A comment that fills the bytes looked at but the element's first five.
+  std::string comment = "<!--" + std::string(signature_size - 12, 'x') + "-->";
+  for (const char *space : {"", " "}) {
+    std::string svg = space + comment + "<svg>";
+    read_result r = read_image(svg + " width=\"8\" height=\"8\"/>\n");
+    ASSERT_FALSE(r.ok);
+    EXPECT_EQ(r.failure.format, *space == '\0' ? file_format::svg : file_format::none)
+        << svg.size() << " bytes to the element's name and the byte after it";
   }
 }
 

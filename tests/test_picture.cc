@@ -197,18 +197,23 @@ TEST(Picture, TransparencyGoesOnWhiteOrBlack) {
   EXPECT_EQ(grey.white(32, 0, 64, 8), 0);
 }
 
-TEST(Picture, AnimatedGifGivesItsFirstFrame) {
+// A picture of several frames or pages, an animated GIF or WebP or a TIFF
+// of two pages, gives its first, at its own size.
+TEST(Picture, ManyFramesGiveTheFirst) {
   // Two frames of 32 x 32, one above the other: white, then black.
   VImage frames =
       make_picture(32, 64, 1, [](int, int y, int) { return y < 32 ? 1.0 : 0.0; });
   frames.set("page-height", 32);
   int delays[] = {100, 100};
   frames.set("delay", delays, 2);
-  std::string path = save_picture(frames, "animated.gif");
-  bitmap b = convert(path);
-  ASSERT_EQ(b.width, 32);
-  ASSERT_EQ(b.height, 32);
-  EXPECT_EQ(b.white(0, 0, 32, 32), 1);
+  for (const char *name : {"animated.gif", "animated.webp[lossless]", "pages.tif"}) {
+    std::string path = save_picture(frames, name);
+    ASSERT_EQ(VImage::new_from_file((path + "[n=-1]").c_str()).height(), 64) << name;
+    bitmap b = convert(path);
+    ASSERT_EQ(b.width, 32) << name;
+    ASSERT_EQ(b.height, 32) << name;
+    EXPECT_EQ(b.white(0, 0, 32, 32), 1) << name;
+  }
 }
 
 // ---- fitting
@@ -348,6 +353,18 @@ TEST(Picture, ToneOfEachDitherMethodOnARamp) {
     EXPECT_EQ(threshold.white(band * 32, 0, band * 32 + 32, 256), light >= 0.5 ? 1 : 0)
         << "band " << band;
   }
+}
+
+// A gamma that starts with its point is taken, and is not 1; auto after
+// another gamma is the default.
+TEST(Picture, GammaGivenAsWritten) {
+  std::string path =
+      save_picture(make_picture(64, 64, 1, [](int x, int, int) { return x / 63.0; }),
+                   "small-ramp.png");
+  EXPECT_NE(convert(path, {"--gamma", ".8"}).pixels,
+            convert(path, {"--gamma", "1"}).pixels);
+  EXPECT_EQ(convert(path, {"--gamma", "2", "--gamma", "auto"}).pixels,
+            convert(path).pixels);
 }
 
 // The default tone: gamma 1.5, down to 1 for a picture mostly black (a
@@ -565,6 +582,21 @@ TEST(Picture, EachFailureIsOneLineAndWritesNothing) {
        {},
        "a BMP image, a format img2bitgraph does not read (JPEG, PNG, GIF, WebP, TIFF, "
        "HEIF, AVIF, PBM, PGM or PPM): convert it to PNG first\n"},
+      // As an editor writes it: its first element after 1000 bytes of prolog.
+      {"an SVG drawing",
+       save_bytes("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- " +
+                      std::string(900, 'x') +
+                      " -->\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+                      "\"svg11.dtd\">\n<svg width=\"8\" height=\"8\"/>\n",
+                  "drawing.svg"),
+       {},
+       "an SVG image, a format img2bitgraph does not read (JPEG, PNG, GIF, WebP, TIFF, "
+       "HEIF, AVIF, PBM, PGM or PPM): convert it to PNG first\n"},
+      {"a PDF document",
+       save_bytes("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n1 0 obj\n", "page.pdf"),
+       {},
+       "a PDF document, a format img2bitgraph does not read (JPEG, PNG, GIF, WebP, TIFF, "
+       "HEIF, AVIF, PBM, PGM or PPM): convert it to PNG first\n"},
       {"cut-short JPEG",
        save_bytes(jpeg.substr(0, jpeg.size() / 2), "cut.jpg"),
        {},
@@ -744,6 +776,27 @@ TEST(Picture, RefusedOptionsEndTheRunAtOnce) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.substr(0, 20), "Usage: img2bitgraph ");
   EXPECT_EQ(picture({"--version"}).out, "img2bitgraph " PROJECT_VERSION "\n");
+}
+
+// An unknown option gets its message in one of three forms: with the option
+// meant (options.h's meant_option), with the pointer to --help alone when
+// that is --help, or with no option meant.
+TEST(Picture, UnknownOptionsNameTheOneMeant) {
+  const struct {
+    const char *argument;
+    std::string err;
+  } cases[] = {
+      {"-h", "img2bitgraph: no option -h: img2bitgraph --help shows the usage\n"},
+      {"--method=atkinson", "img2bitgraph: no option --method=atkinson; did you mean "
+                            "--dither? (img2bitgraph --help shows the usage)\n"},
+      {"--colour", "img2bitgraph: no option --colour (img2bitgraph --help shows the "
+                   "usage)\n"},
+  };
+  for (const auto &c : cases) {
+    program_run run = picture({c.argument, "x.png"});
+    EXPECT_EQ(run.status, 1) << c.argument;
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 TEST(Picture, StandardInput) {
@@ -972,7 +1025,8 @@ TEST(Picture, ModulesUnderTheUsersVipshome) {
   std::string folder = prefix + libdir.substr(libdir.rfind('/'));
   mkdir(prefix.c_str(), 0700);
   mkdir(folder.c_str(), 0700);
-  ASSERT_EQ(symlink((libdir + "/" + modules).c_str(), (folder + "/" + modules).c_str()), 0)
+  ASSERT_EQ(symlink((libdir + "/" + modules).c_str(), (folder + "/" + modules).c_str()),
+            0)
       << std::strerror(errno);
   std::string empty = picture_path("empty-prefix");
   mkdir(empty.c_str(), 0700);
@@ -1006,6 +1060,39 @@ TEST(Picture, StandardInputOnATerminalIsRefusedAtOnce) {
     EXPECT_EQ(run.err, "img2bitgraph: the picture is read from standard input, which is "
                        "a terminal here: img2bitgraph < photo.jpg\n");
   }
+  close(slave);
+  close(master);
+}
+
+// A terminal named as a file is refused the same way, before any picture
+// is read or written, and what was typed there is left for the shell.
+TEST(Picture, TerminalNamedAsAFileIsRefusedAtOnce) {
+  int master = 0;
+  int slave = open_terminal(&master);
+  std::string name = ptsname(master);
+  const std::string typed = "typed\n";
+  ASSERT_EQ(write(master, typed.data(), typed.size()),
+            static_cast<ssize_t>(typed.size()));
+  std::string png = save_bytes(png_bytes(), "before.png");
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{name}, std::vector<std::string>{png, name, "-"},
+        std::vector<std::string>{"--pbm", png, "--", name}}) {
+    // One that waits for the terminal is ended by SIGALRM instead.
+    program_run run = run_program(program, args, "", nullptr, [] { alarm(10); });
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_EQ(run.out.size(), 0u) << name;
+    EXPECT_EQ(run.err, "img2bitgraph: " + name +
+                           ": a terminal, from which a picture would only come as typed: "
+                           "name the picture's file (img2bitgraph photo.jpg)\n");
+  }
+  char line[64] = {};
+  int flags = fcntl(slave, F_GETFL);
+  fcntl(slave, F_SETFL, flags | O_NONBLOCK);
+  EXPECT_EQ(read(slave, line, sizeof line), static_cast<ssize_t>(typed.size()));
+  EXPECT_EQ(std::string(line), typed);
+  // Other devices are read as ever.
+  EXPECT_EQ(picture({"/dev/null"}).err,
+            "img2bitgraph: /dev/null: empty, not a picture\n");
   close(slave);
   close(master);
 }

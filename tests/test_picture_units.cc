@@ -1,16 +1,22 @@
 // img2bitgraph's arithmetic called directly, on small hand-made inputs whose
 // results are worked out by hand: the dithering's weights, order, levels and
 // clamping, the fitted size, and the resampler's
-// short last box and leftover taps; what libvips's messages mean and the
-// check of a PNM header.
+// short last box and leftover taps; the command line (an option given
+// twice, the option an unknown one is taken to mean); the tone's gamma by
+// the share of black; what libvips's messages mean and the check of a PNM
+// header.
 #include "picture/dither.h"
 #include "picture/fit.h"
+#include "picture/options.h"
 #include "picture/pnm_header.h"
 #include "picture/reason.h"
 #include "picture/resample.h"
+#include "picture/tone.h"
+#include "run/message.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -339,6 +345,153 @@ TEST(Resample, TapsLeftOverAfterTheFoursCount) {
 
 // What libvips says of a picture, as the message names it: cut short or
 // damaged, with the reason in a user's words and no name of libvips's parts.
+// ---- the command line
+
+// An unknown option names the one meant: a synonym's, or the nearest within
+// an edit distance of 2 (a swap of neighbours counting 1), or one that it
+// starts or that starts it.
+TEST(Options, TheOptionMeant) {
+  const struct {
+    const char *argument;
+    const char *meant; // "" for none
+  } cases[] = {
+      {"-h", "--help"},
+      {"--hlep", "--help"},
+      {"-v", "--version"},
+      {"--method", "--dither"},
+      {"--method=atkinson", "--dither"},
+      {"--dihter", "--dither"}, // a swap
+      {"--idhter", "--dither"}, // two swaps
+      {"--bakcgorund", "--background"},
+      {"--idhtr", ""},         // two swaps and a deletion
+      {"--dithr", "--dither"}, // a deletion
+      {"--gammma", "--gamma"}, // an insertion
+      {"--sise", "--size"},    // a change
+      {"--sizzz", "--size"},   // a change and an insertion
+      {"--sizzzz", ""},        // three
+      {"--lead_in", "--lead-in"},
+      {"-gamma", "--gamma"},
+      {"--siz", "--size"},         // a prefix
+      {"--d", "--dither"},         // a prefix, far shorter
+      {"--dithering", "--dither"}, // starts with one
+      {"--size3x3", "--size"},
+      {"--pbm=1", "--pbm"},
+      {"--mode", "--code"},
+      {"--colour", ""},
+      {"-x", ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(meant_option(c.argument), c.meant) << c.argument;
+}
+
+// A refused command line's message, thrown where the run would end.
+struct options_refused {
+  std::string err;
+};
+
+[[noreturn]] void throw_refusal(int, const char *err) {
+  throw options_refused{err != nullptr ? err : ""};
+}
+
+// The options that argument list gives, every field shown, the files too;
+// or the message that refuses it.
+std::string options_of(std::vector<std::string> arguments) {
+  std::vector<char *> argv = {const_cast<char *>("img2bitgraph")};
+  for (std::string &argument : arguments)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  picture_options o;
+  set_run_end(throw_refusal);
+  try {
+    o = read_picture_options(static_cast<int>(argv.size()) - 1, argv.data());
+  } catch (const options_refused &refused) {
+    set_run_end(nullptr);
+    return "refused: " + refused.err;
+  }
+  set_run_end(nullptr);
+  std::string text =
+      std::to_string(o.box.width) + "x" + std::to_string(o.box.height) +
+      " enlarge=" + std::to_string(o.enlarge) +
+      " method=" + std::to_string(static_cast<int>(o.method)) +
+      " gamma=" + (o.gamma_given ? std::to_string(o.gamma) : "auto") +
+      " black=" + std::to_string(o.black_background) +
+      " code=" + std::to_string(o.header_code) + " lead-in=" +
+      (o.has_lead_in ? std::to_string(o.lead_in[0]) + "," + std::to_string(o.lead_in[1])
+                     : "none") +
+      " pbm=" + std::to_string(o.pbm) + " max=" + std::to_string(o.max_pixels) +
+      (o.max_pixels_given ? " given" : "") + " files=";
+  for (const char *file : o.files)
+    text += std::string(file) + ";";
+  return text;
+}
+
+// An option given twice takes its later value, whatever the earlier one,
+// in both forms (--name VALUE, --name=VALUE); "auto" takes the gamma back to
+// the default, as if none had been given.
+TEST(Options, TheLaterOfTwoCounts) {
+  const struct {
+    std::vector<std::string> twice;
+    std::vector<std::string> later;
+  } cases[] = {
+      {{"--gamma", "2", "--gamma", "auto"}, {}},
+      {{"--gamma=0.5", "--gamma", "auto"}, {"--gamma", "auto"}},
+      {{"--gamma", "auto", "--gamma", "2"}, {"--gamma", "2"}},
+      {{"--gamma", "3", "--gamma=.8"}, {"--gamma", "0.8"}},
+      {{"--size", "10x20", "--size=768x1024"}, {}},
+      {{"--size", "10x20", "--size", "30x40"}, {"--size", "30x40"}},
+      {{"--dither", "atkinson", "--dither", "floyd-steinberg"}, {}},
+      {{"--dither=ordered", "--dither=threshold"}, {"--dither", "threshold"}},
+      {{"--background", "black", "--background", "white"}, {}},
+      {{"--code", "7", "--code", "3"}, {}},
+      {{"--lead-in", "1,2", "--lead-in=3,4"}, {"--lead-in", "3,4"}},
+      {{"--max-pixels", "5", "--max-pixels", "9"}, {"--max-pixels", "9"}},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> twice = c.twice;
+    twice.push_back("a.png");
+    std::vector<std::string> later = c.later;
+    later.push_back("a.png");
+    EXPECT_EQ(options_of(twice), options_of(later)) << testing::PrintToString(c.twice);
+  }
+  // A gamma that starts with its point is a number like any other.
+  EXPECT_EQ(options_of({"--gamma", ".8"}), options_of({"--gamma", "0.8"}));
+  EXPECT_NE(options_of({"--gamma", ".8"}), options_of({"--gamma", "1"}));
+  EXPECT_EQ(options_of({}), options_of({"-"}));
+}
+
+// ---- the tone
+
+// A picture of 1000 pixels, black of them (light 0) and the rest at light.
+grey_picture with_black(int black, float light = 0.2f) {
+  grey_picture grey;
+  grey.width = 1000;
+  grey.height = 1;
+  grey.light.assign(1000, light);
+  std::fill(grey.light.begin(), grey.light.begin() + black, 0.0f);
+  return grey;
+}
+
+// The default gamma: 1.5 up to half the pixels black, 1 from three
+// quarters, straight between; at each end of that range and on each side
+// of it, so that moving either end, or the slope, fails.
+TEST(Tone, TheGammaByTheShareOfBlack) {
+  const struct {
+    int black; // of 1000 pixels
+    double gamma;
+  } cases[] = {
+      {0, 1.5},     {499, 1.5}, {500, 1.5}, {501, 1.498}, {625, 1.25},
+      {749, 1.002}, {750, 1.0}, {751, 1.0}, {1000, 1.0},
+  };
+  for (const auto &c : cases)
+    EXPECT_NEAR(chosen_gamma(with_black(c.black)), c.gamma, 1e-9) << c.black;
+  // Black to the eye is below L* 4.5, a light of 0.005; what the resampling
+  // leaves just below 0 is black too.
+  EXPECT_NEAR(chosen_gamma(with_black(0, 0.00499f)), 1.0, 1e-9);
+  EXPECT_NEAR(chosen_gamma(with_black(0, 0.005f)), 1.5, 1e-9);
+  EXPECT_NEAR(chosen_gamma(with_black(0, -0.001f)), 1.0, 1e-9);
+  EXPECT_NEAR(chosen_gamma(grey_picture{}), 1.5, 1e-9);
+}
+
 TEST(Reason, LibvipsMessagesInAUsersWords) {
   const struct {
     const char *format;

@@ -129,7 +129,9 @@ bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f,
   r->words_needed = 0;
   r->line_start = -1;
   // The likely mistake: an image file (a PBM image among them) given instead.
-  fill(r, signature_size);
+  // A stream starts with ESC and its next byte; anything else fails below, so
+  // enough of it is read to name it.
+  fill(r, peek_byte(r) == bitgraph::esc ? 2 : signature_size);
   file_format image = recognize_signature(r->buf + r->pos, r->end - r->pos);
   if (image != file_format::none && image != file_format::bitgraph) {
     f->format = image;

@@ -1,5 +1,6 @@
 #include "format/signature.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -13,11 +14,15 @@ namespace {
 // too much ordinary text to name BMP on it, hence the reserved bytes (after
 // the file size) and the offset of the pixels after them. HEIF and AVIF
 // files open with a box of any size whose type is "ftyp", then their brand.
+// An SVG is an XML document whose first element is "svg": its row's bytes
+// start that element, after the document's prolog (after_prolog), and a
+// byte that ends the element's name follows them.
 struct signature {
   file_format format;
   const char *name;
   std::size_t offset;
   std::string_view bytes;
+  bool after_prolog = false;
 };
 
 constexpr signature signatures[] = {
@@ -48,6 +53,8 @@ constexpr signature signatures[] = {
     {file_format::jpeg_xl, "a JPEG XL image", 0, "\0\0\0\x0CJXL \r\n\x87\n"sv},
     {file_format::jpeg_2000, "a JPEG 2000 image", 0, "\xFF\x4F\xFF\x51"sv},
     {file_format::jpeg_2000, "a JPEG 2000 image", 0, "\0\0\0\x0CjP  \r\n\x87\n"sv},
+    {file_format::svg, "an SVG image", 0, "<svg"sv, true},
+    {file_format::pdf, "a PDF document", 0, "%PDF-"sv},
     {file_format::pbm, "a PBM image", 0, "P1"sv},
     {file_format::pbm, "a PBM image", 0, "P4"sv},
     {file_format::pgm, "a PGM image", 0, "P2"sv},
@@ -59,7 +66,53 @@ constexpr signature signatures[] = {
     {file_format::bitgraph, "a BitGraph stream", 0, "\33:"sv}, // a lead-in
 };
 
+// Past the part of an XML prolog that starts at at in text (a processing
+// instruction, a comment or the document type), its closing bytes included;
+// 0 when none starts there, or when text ends before it closes. A document
+// type's internal subset, in brackets, may hold '>' itself.
+std::size_t past_prolog_part(std::string_view text, std::size_t at) {
+  constexpr struct {
+    std::string_view open, close;
+  } parts[] = {{"<?", "?>"}, {"<!--", "-->"}, {"<!DOCTYPE", ">"}};
+  for (const auto &part : parts) {
+    if (text.substr(at, part.open.size()) != part.open)
+      continue;
+    std::size_t from = at + part.open.size();
+    if (part.close == ">") {
+      std::size_t bracket = text.find_first_of("[>", from);
+      if (bracket != std::string_view::npos && text[bracket] == '[')
+        from = text.find(']', bracket);
+    }
+    std::size_t close =
+        from == std::string_view::npos ? from : text.find(part.close, from);
+    return close == std::string_view::npos ? 0 : close + part.close.size();
+  }
+  return 0;
+}
+
+// Where an XML document's first element starts in text: past a UTF-8 byte
+// order mark, then white space, processing instructions (the XML declaration
+// among them), comments and the document type, in any order. The end of text
+// when it ends before.
+std::size_t first_element(std::string_view text) {
+  std::size_t at = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  for (;;) {
+    at = std::min(text.find_first_not_of(" \t\r\n", at), text.size());
+    std::size_t past = past_prolog_part(text, at);
+    if (past == 0)
+      return at;
+    at = past;
+  }
+}
+
 bool matches(const signature &s, const unsigned char *bytes, std::size_t size) {
+  if (s.after_prolog) {
+    std::string_view text(reinterpret_cast<const char *>(bytes), size);
+    std::size_t at = first_element(text);
+    std::size_t end = at + s.bytes.size();
+    return text.substr(at, s.bytes.size()) == s.bytes && end < size &&
+           std::string_view(" \t\r\n/>").find(text[end]) != std::string_view::npos;
+  }
   return size >= s.offset + s.bytes.size() &&
          std::memcmp(bytes + s.offset, s.bytes.data(), s.bytes.size()) == 0;
 }

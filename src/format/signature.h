@@ -17,6 +17,8 @@ enum class file_format {
   avif,
   jpeg_xl,
   jpeg_2000,
+  svg,
+  pdf,
   pbm,
   pgm,
   ppm,
@@ -24,13 +26,16 @@ enum class file_format {
   bitgraph
 };
 
-// Bytes enough to tell every format above.
-constexpr std::size_t signature_size = 14;
+// The first bytes looked at: enough for every format above, an SVG's first
+// element behind a prolog of a usual length (an XML declaration, a comment,
+// a document type) among them. A fixed signature takes at most 14.
+constexpr std::size_t signature_size = 1024;
 
 // The format whose signature bytes[0, size) starts with, or none.
 file_format recognize_signature(const unsigned char *bytes, std::size_t size);
 
-// "a PNG image", "a PBM image", "a BitGraph stream" and so on; "" for none.
+// "a PNG image", "an SVG image", "a PDF document", "a BitGraph stream" and so
+// on; "" for none.
 const char *file_format_name(file_format format);
 
 // Whether img2bitgraph reads pictures of the format (the loaders of

@@ -55,12 +55,13 @@ int main(int argc, char *argv[]) {
   answer_help_or_version(argc, argv);
   picture_options options = read_picture_options(argc, argv);
   // A picture from a terminal would only come as typed: refused at once,
-  // before anything is read or written, rather than waited for.
+  // before anything is read or written, rather than waited for, whether the
+  // terminal is standard input or a file named (/dev/tty, say).
   for (const char *file : options.files)
-    if (std::strcmp(file, "-") == 0) {
+    if (std::strcmp(file, "-") == 0)
       refuse_terminal_input(stdin, "picture", nullptr, "photo.jpg");
-      break;
-    }
+    else
+      refuse_terminal_file(file, "picture", "photo.jpg");
   // Raw PBM is binary, which a terminal would take for control sequences.
   if (options.pbm && output_is_terminal())
     fail("will not write a raw PBM image to a terminal: redirect the output "

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -88,6 +89,57 @@ constexpr const char *options_with_values[] = {"--size", "--dither",  "--backgro
                                                "--code", "--lead-in", "--max-pixels",
                                                "--gamma"};
 
+// Every option, for the one that an unknown option is taken to mean.
+constexpr std::string_view all_options[] = {
+    "--size",    "--enlarge", "--dither",     "--gamma", "--background", "--code",
+    "--lead-in", "--pbm",     "--max-pixels", "--help",  "--version"};
+
+// Options of other programs, and words a user may reach for, each with the
+// option that does it here.
+constexpr struct {
+  std::string_view word, option;
+} synonyms[] = {{"-h", "--help"},         {"-?", "--help"},
+                {"-v", "--version"},      {"-V", "--version"},
+                {"--method", "--dither"}, {"--resize", "--size"},
+                {"--geometry", "--size"}, {"--bg", "--background"},
+                {"--tone", "--gamma"},    {"--limit", "--max-pixels"}};
+
+// How far a is from b, up to 3: the edit distance, an insertion, a
+// deletion, a change of one character and a swap of two neighbours counting
+// one each ("--dihter" is 1 from "--dither"), and at most 2 when one is a
+// prefix of the other ("--siz" and "--size", "--dithering" and "--dither").
+int distance(std::string_view a, std::string_view b) {
+  int prefix = a.starts_with(b) || b.starts_with(a) ? 2 : 3;
+  constexpr std::size_t most = 16;
+  if (a.size() + 2 < b.size() || b.size() + 2 < a.size() || a.size() >= most ||
+      b.size() >= most)
+    return prefix;
+  int d[most][most];
+  for (std::size_t i = 0; i <= a.size(); ++i)
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+      if (i == 0 || j == 0) {
+        d[i][j] = static_cast<int>(i + j);
+        continue;
+      }
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                          d[i - 1][j - 1] + (a[i - 1] != b[j - 1] ? 1 : 0)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return std::min(d[a.size()][b.size()], prefix);
+}
+
+[[noreturn]] void no_option(const char *argument) {
+  std::string_view meant = meant_option(argument);
+  if (meant == "--help")
+    fail("no option %s: %s --help shows the usage", escaped(argument).text, program_name);
+  if (!meant.empty())
+    fail("no option %s; did you mean %.*s? (%s --help shows the usage)",
+         escaped(argument).text, static_cast<int>(meant.size()), meant.data(),
+         program_name);
+  fail("no option %s (%s --help shows the usage)", escaped(argument).text, program_name);
+}
+
 void take_value(const char *name, const char *value, picture_options *options) {
   if (std::strcmp(name, "--size") == 0) {
     options->box = screen_size(value);
@@ -115,6 +167,25 @@ void take_value(const char *name, const char *value, picture_options *options) {
 }
 
 } // namespace
+
+// A synonym's option, else the nearest within 2 (distance), the first of the
+// nearest.
+std::string_view meant_option(std::string_view argument) {
+  std::string_view name = argument.substr(0, argument.find('='));
+  for (const auto &synonym : synonyms)
+    if (name == synonym.word)
+      return synonym.option;
+  std::string_view nearest;
+  int least = 3;
+  for (std::string_view option : all_options) {
+    int d = distance(name, option);
+    if (d < least) {
+      least = d;
+      nearest = option;
+    }
+  }
+  return nearest;
+}
 
 picture_options read_picture_options(int argc, char *argv[]) {
   picture_options options;
@@ -155,8 +226,7 @@ picture_options read_picture_options(int argc, char *argv[]) {
       break;
     }
     if (!known)
-      fail("no option %s (%s --help shows the usage)", escaped(argument).text,
-           program_name);
+      no_option(argument);
   }
   if (options.files.empty())
     options.files.push_back("-");

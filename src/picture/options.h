@@ -7,6 +7,7 @@
 #include "picture/dither.h"
 #include "picture/fit.h"
 
+#include <string_view>
 #include <vector>
 
 // The pixel count above which a picture is refused before it is decoded,
@@ -38,5 +39,10 @@ struct picture_options {
 // run/streams.h). "--" ends the options: every argument after it is a file.
 // --help and --version are answered before (run/arguments.h).
 picture_options read_picture_options(int argc, char *argv[]);
+
+// The option that argument, which is no option, is taken to mean, for its
+// message: "--dither" for "--method" (a synonym), "--dihter" or "--dithering"
+// (close to it), or "" for none. Only the name before an '=' counts.
+std::string_view meant_option(std::string_view argument);
 
 #endif

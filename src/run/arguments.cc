@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 // The first byte after the white space and the sign.
 static const char *skip_to_digits(const char *text, bool *negative) {
@@ -89,4 +90,14 @@ void refuse_terminal_input(std::FILE *input, const char *what, const char *name,
   char hint[256];
   redirect_hint(name, placeholder, hint, sizeof hint);
   fail("the %s is read from standard input, which is a terminal here%s", what, hint);
+}
+
+void refuse_terminal_file(const char *path, const char *what, const char *placeholder) {
+  if (!names_terminal(path))
+    return;
+  std::vector<char> shown(4 * std::strlen(path) + 1);
+  escape_controls(path, shown.data(), shown.size());
+  fail("%s: a terminal, from which a %s would only come as typed: name the %s's file "
+       "(%s %s)",
+       shown.data(), what, what, program_name, placeholder);
 }

@@ -50,4 +50,9 @@ void redirect_hint(const char *name, const char *placeholder, char *text,
 void refuse_terminal_input(std::FILE *input, const char *what, const char *name,
                            const char *placeholder);
 
+// When path names a terminal (run/terminal.h), ends the run at once (fail)
+// rather than wait for it: "PATH: a terminal, from which a WHAT would only
+// come as typed: name the WHAT's file (PROGRAM placeholder)".
+void refuse_terminal_file(const char *path, const char *what, const char *placeholder);
+
 #endif

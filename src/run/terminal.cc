@@ -2,6 +2,7 @@
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -9,6 +10,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -19,6 +22,15 @@
 static bool is_terminal(int fd) {
   DWORD mode;
   return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
+}
+
+bool names_terminal(const char *path) {
+  int fd = _open(path, _O_RDONLY);
+  if (fd < 0)
+    return false;
+  bool terminal = is_terminal(fd);
+  _close(fd);
+  return terminal;
 }
 
 void pass_output_unprocessed(int) {}
@@ -35,6 +47,19 @@ void restore_output_processing() {}
 
 static bool is_terminal(int fd) {
   return isatty(fd) != 0;
+}
+
+// Only a character device may be a terminal: nothing else is opened.
+bool names_terminal(const char *path) {
+  struct stat status;
+  if (stat(path, &status) != 0 || !S_ISCHR(status.st_mode))
+    return false;
+  int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0)
+    return false;
+  bool terminal = is_terminal(fd);
+  close(fd);
+  return terminal;
 }
 
 // The output's terminal (-1 for none), the settings to put back, whether

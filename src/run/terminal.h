@@ -13,6 +13,11 @@ bool output_is_terminal();
 // True when the input is a terminal; a stream in memory is not.
 bool input_is_terminal(std::FILE *input);
 
+// True when path names a terminal (on Windows, a console), such as /dev/tty:
+// a device is opened to tell, without waiting for it and without making it
+// the process's terminal, and closed again; nothing is read.
+bool names_terminal(const char *path);
+
 // When fd, the output's descriptor, is a terminal, takes care of it for the
 // rest of the run: turns its output processing off (OPOST, which sends a line
 // feed as CR LF) and nothing else, and puts its settings back exactly as they
