@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # img2bitgraph on many pictures it did not choose: other projects' test
 # pictures (valid, odd and broken ones), taken from Debian packages, and
-# hostile files made here (cut short, bit-flipped, decompression bombs, odd
-# kinds of file). Each file gets its own run, output to /dev/null, bounded
-# by `timeout 10`, with its time and peak memory; each run is classed as
+# hostile files made here (cut short, bit-flipped, decompression bombs and
+# tiled TIFFs, huge metadata, odd kinds of file and names with 8-bit
+# control bytes, PNM images of every largest sample value, colour profiles
+# named for what they are not). Each file gets its own run, output to
+# /dev/null, bounded by `timeout 10`, with its time and peak memory; each
+# run is classed as
 #
 #   converted  exit 0, nothing on stderr;
 #   refused    exit 1, exactly one stderr line starting "img2bitgraph: ";
@@ -13,7 +16,10 @@
 #
 # The summary counts them by source and by kind, names the slowest run and
 # the largest peak memory, lists every crash and no-end case and the most
-# common messages. The exit status is 0 when there is no crash and no
+# common messages. Then the made pictures that must come out right or be
+# refused get their white share or their message, and two batches (the
+# seed pictures to 400 files, and 8 pictures at the pixel limit) their
+# peak memory beside that of their largest picture alone. The exit status is 0 when there is no crash and no
 # no-end case, 1 otherwise.
 #
 #   bench/picture_corpus.sh [--quick] [IMG2BITGRAPH] [WORK_DIR]
@@ -370,6 +376,111 @@ ifd = struct.pack("<H", len(entries)) + b"".join(
 write("bomb", "tiff-16384x16384-one-deflate-strip.tiff", b"II*\0" + struct.pack("<I", 8) + ifd + strip)
 write("bomb", "tiff-16384x16384-strip-cut.tiff", (b"II*\0" + struct.pack("<I", 8) + ifd + strip)[:600])
 
+# Tiled TIFFs: each tile of zeros deflated once and shared by every tile.
+def tiff_tiled(width, height, tile_width, tile_height, bits, samples):
+    tile = zeros_compressed(tile_width * tile_height * samples * bits // 8)
+    tiles = ((width + tile_width - 1) // tile_width) * ((height + tile_height - 1) // tile_height)
+    entries = [(256, 4, 1, width), (257, 4, 1, height), (258, 3, 1, bits), (259, 3, 1, 8),
+               (262, 3, 1, 2 if samples >= 3 else 1), (277, 3, 1, samples),
+               (322, 4, 1, tile_width), (323, 4, 1, tile_height),
+               (324, 4, tiles, None), (325, 4, tiles, None)]
+    ifd_size = 2 + 12 * len(entries) + 4
+    offsets_at = 8 + ifd_size
+    counts_at = offsets_at + 4 * tiles
+    data_at = counts_at + 4 * tiles
+    def field(tag, kind, count, value):
+        if tag == 324:
+            return struct.pack("<HHII", tag, kind, count, offsets_at if count > 1 else data_at)
+        if tag == 325:
+            return struct.pack("<HHII", tag, kind, count, counts_at if count > 1 else len(tile))
+        packed = struct.pack("<HH", value, 0) if kind == 3 else struct.pack("<I", value)
+        return struct.pack("<HHI", tag, kind, count) + packed
+    ifd = struct.pack("<H", len(entries)) + b"".join(field(*e) for e in entries) + b"\0\0\0\0"
+    arrays = struct.pack("<%dI" % tiles, *([data_at] * tiles)) + struct.pack("<%dI" % tiles, *([len(tile)] * tiles))
+    return b"II*\0" + struct.pack("<I", 8) + ifd + (arrays if tiles > 1 else b"") + tile
+
+write("bomb", "tiff-16384x4096-tiles-4096-grey8.tiff", tiff_tiled(16384, 4096, 4096, 4096, 8, 1))
+write("bomb", "tiff-16384x4096-tiles-4096-grey16.tiff", tiff_tiled(16384, 4096, 4096, 4096, 16, 1))
+write("bomb", "tiff-16384x4096-tiles-4096-rgb8.tiff", tiff_tiled(16384, 4096, 4096, 4096, 8, 3))
+write("bomb", "tiff-4096x16384-tiles-4096-rgb16.tiff", tiff_tiled(4096, 16384, 4096, 4096, 16, 3))
+write("bomb", "tiff-64x64-one-tile-16384-grey8.tiff", tiff_tiled(64, 64, 16384, 16384, 8, 1))
+
+# PNG metadata of 128 and 256 MiB, stored as it is (an eXIf chunk is never
+# compressed): big files on disk.
+for mib in (128, 256):
+    exif = chunk(b"eXIf", b"MM\0*\0\0\0\x08\0\0" + bytes((mib << 20) - 10))
+    write("bomb", "png-1x1-exif-%dMiB.png" % mib, png(1, 1, 8, 0, zlib.compress(b"\0\0"), exif))
+
+# PGM and PPM of every kind of largest sample value, and samples above it:
+# a left half black and a right half white, or a ramp across.
+def pnm(kind, width, height, maxval, sample, plain=False):
+    wide = maxval > 255
+    values = [sample(x, y) for y in range(height) for x in range(width) for _ in range(3 if kind in (3, 6) else 1)]
+    head = b"P%d\n%d %d\n%d\n" % (kind - 3 if plain else kind, width, height, maxval)
+    if plain:
+        return head + b"\n".join(b" ".join(b"%d" % v for v in values[i:i + 16]) for i in range(0, len(values), 16)) + b"\n"
+    return head + (struct.pack(">%dH" % len(values), *values) if wide else bytes(values))
+
+half = lambda top: (lambda x, y: top if x >= 32 else 0)
+ramp = lambda top: (lambda x, y: x * top // 63)
+for maxval in (1, 15, 255, 1000, 65535):
+    write("wrong", "pgm-half-maxval-%d.pgm" % maxval, pnm(5, 64, 32, maxval, half(maxval)))
+    write("wrong", "pgm-ramp-maxval-%d.pgm" % maxval, pnm(5, 64, 32, maxval, ramp(maxval)))
+    write("wrong", "pgm-plain-ramp-maxval-%d.pgm" % maxval, pnm(5, 64, 32, maxval, ramp(maxval), plain=True))
+    write("wrong", "ppm-half-maxval-%d.ppm" % maxval, pnm(6, 64, 32, maxval, half(maxval)))
+write("wrong", "pgm-samples-above-maxval-100.pgm", pnm(5, 64, 32, 100, half(200)))
+write("wrong", "pgm-16bit-samples-above-maxval-1000.pgm", pnm(5, 64, 32, 1000, half(2000)))
+write("wrong", "pgm-plain-samples-above-maxval-15.pgm", pnm(5, 64, 32, 15, half(16), plain=True))
+write("wrong", "pbm-plain-stray-characters.pbm", b"P1\n4 2\n0 1 x 1\n1 0 1 0\n")
+write("wrong", "pbm-plain-letters.pbm", b"P1\n4 2\n0 1 0 1\n1 0 1 a\n")
+write("wrong", "pgm-width-9-digits.pgm", b"P5\n123456789 1\n255\n\0")
+write("wrong", "pgm-width-30-digits.pgm", b"P5\n" + b"9" * 30 + b" 1\n255\n\0")
+write("wrong", "pgm-comment-600-bytes.pgm", b"P5\n#" + b"c" * 600 + b"\n64 32\n255\n" + bytes(range(64)) * 32)
+
+# Colour profiles: a version 2 matrix and curve profile with sRGB's
+# colorants under D50 and a linear curve, by two descriptions.
+def icc_linear(description):
+    def s15(v):
+        return struct.pack(">i", int(round(v * 65536)))
+    def xyz(x, y, z):
+        return b"XYZ \0\0\0\0" + s15(x) + s15(y) + s15(z)
+    text = description.encode() + b"\0"
+    desc = b"desc\0\0\0\0" + struct.pack(">I", len(text)) + text + bytes(4 + 4 + 2 + 1 + 67)
+    tags = [(b"desc", desc), (b"wtpt", xyz(0.9642, 1.0, 0.8249)),
+            (b"rXYZ", xyz(0.4361, 0.2225, 0.0139)), (b"gXYZ", xyz(0.3851, 0.7169, 0.0971)),
+            (b"bXYZ", xyz(0.1431, 0.0606, 0.7141)), (b"rTRC", b"curv\0\0\0\0\0\0\0\0")]
+    tags += [(b"gTRC", None), (b"bTRC", None)]  # the red curve's data, shared
+    table_size = 4 + 12 * len(tags)
+    at = 128 + table_size
+    table, data, placed = b"", b"", {}
+    for sig, body in tags:
+        if body is None:
+            offset, size = placed[b"rTRC"]
+        else:
+            while len(data) % 4:
+                data += b"\0"
+            offset, size = at + len(data), len(body)
+            placed[sig] = (offset, size)
+            data += body
+        table += sig + struct.pack(">II", offset, size)
+    size = 128 + table_size + len(data)
+    header = (struct.pack(">I", size) + b"\0\0\0\0" + b"\x02\x10\0\0" + b"mntrRGB XYZ " + bytes(12) +
+              b"acsp" + bytes(24) + struct.pack(">I", 0) + s15(0.9642) + s15(1.0) + s15(0.8249) + bytes(48))
+    return header + struct.pack(">I", len(tags)) + table + data
+
+rows = b"".join(b"\0" + b"".join(bytes((v, v, v)) for v in (x * 255 // 63 for x in range(64))) for y in range(32))
+for name, description in (("named-srgb", "Linear sRGB"), ("renamed", "Linear RGB")):
+    iccp = chunk(b"iCCP", b"linear\0\0" + zlib.compress(icc_linear(description)))
+    write("wrong", "png-linear-profile-%s.png" % name, png(64, 32, 8, 2, zlib.compress(rows), iccp))
+    for seed in seeds:
+        data = open(seed, "rb").read()
+        if stem(seed)[1] in ("jpg", "jpeg") and data.startswith(b"\xff\xd8"):
+            profile = icc_linear(description)
+            app2 = b"ICC_PROFILE\0\x01\x01" + profile
+            write("wrong", "jpeg-linear-profile-%s.jpg" % name,
+                  b"\xff\xd8\xff\xe2" + struct.pack(">H", len(app2) + 2) + app2 + data[2:])
+            break
+
 # SVG: a huge canvas, nested entities, nested uses.
 write("bomb", "svg-1000000x1000000.svg", b'<svg xmlns="http://www.w3.org/2000/svg" width="1000000" height="1000000">'
       b'<rect width="100%" height="100%" fill="#777"/></svg>\n')
@@ -417,6 +528,9 @@ make_odd() {
   truncate -s 2G "$odd/sparse-zeros-2GiB.png"
   cp "$seed" "$odd/$(printf 'control-\001\033[31m-\r-\n-\t.png')"
   cp "$seed" "$odd/$(printf '%0251d' 0).png"
+  cp "$seed" "$odd/$(printf 'csi-8-bit-\x9b31m-red.png')"
+  cp "$seed" "$odd/$(printf 'c1-encoded-\xc2\x9b31m-red.png')"
+  cp "$seed" "$odd/$(printf '\x01\x02\x1b\x7f\x9b')"
   printf '<svg xmlns="http://www.w3.org/2000/svg"/>' >"$odd/svg-no-size.svg"
   printf '\x89PNG\r\n\x1a\n' >"$odd/png-signature-only.png"
   printf 'GIF89a' >"$odd/gif-signature-only.gif"
@@ -464,7 +578,7 @@ for seed in "${seeds[@]}"; do
   fi
 done
 make_odd "$odd_seed"
-for kind in cut flip bomb; do
+for kind in cut flip bomb wrong; do
   mapfile -d '' files < <(find "$hostile/$kind" -type f -print0 | sort -z)
   add "$kind" "${files[@]}"
 done
@@ -528,6 +642,50 @@ for ((i = 0; i < total; i++)); do
   fi
 done
 chmod 600 "$hostile/odd/unreadable.png" 2>/dev/null || true
+
+# The pictures that came out wrong with no word: the white share of each
+# one converted, beside what was said of the others.
+echo "== pictures that must be right or refused: white share, or the message"
+for path in "$hostile"/wrong/*; do
+  if err=$("$program" --pbm "$path" 2>&1 >"$runs/wrong.pbm"); then
+    share=$(python3 -c '
+import sys
+data = open(sys.argv[1], "rb").read()
+fields = data.split(maxsplit=3)
+width, height = int(fields[1]), int(fields[2])
+raster = fields[3][: (width + 7) // 8 * height]
+black = sum(bin(b).count("1") for b in raster)
+print("%.1f%% white" % (100 - 100.0 * black / (width * height)))' "$runs/wrong.pbm")
+  else
+    share=${err#"img2bitgraph: $path: "}
+  fi
+  printf '  %-44s %s\n' "$(basename "$path")" "$share"
+done
+
+# Batches: one run of many pictures, whose peak memory is held against that
+# of the largest of them alone.
+batch() {
+  local title=$1 files=("${@:2}") alone=0 peak status=0 path kib
+  for path in $(printf '%s\n' "${files[@]}" | sort -u); do
+    measure "$runs/alone.memory" "$program" "$path" >/dev/null 2>&1 </dev/null || true
+    kib=$(tail -n 1 "$runs/alone.memory")
+    ((kib > alone)) && alone=$kib
+  done
+  local start=$EPOCHREALTIME
+  measure "$runs/batch.memory" timeout -k 2 $((seconds * ${#files[@]})) "$program" "${files[@]}" \
+    </dev/null >/dev/null 2>"$runs/batch.err" || status=$?
+  peak=$(tail -n 1 "$runs/batch.memory")
+  awk -v t="$title" -v s="$status" -v a="$start" -v b="$EPOCHREALTIME" -v p="$peak" -v o="$alone" \
+    'BEGIN { printf "  %-44s status %d, %.1f s, peak %.1f MiB, the largest alone %.1f MiB\n", t, s, b - a, p / 1024, o / 1024 }'
+}
+echo "== batches"
+mapfile -t photos < <(printf '%s\n' "${seeds[@]}" | grep -iE '\.(png|jpe?g|gif|webp|tiff?)$')
+long=()
+while ((${#long[@]} < 400)); do long+=("${photos[@]}"); done
+batch "the seeds, ${#photos[@]} of them to 400 files" "${long[@]:0:400}"
+limit=$hostile/bomb/png-16384x16384-grey8.png
+batch "8 pictures at the pixel limit" "$limit" "$limit" "$limit" "$limit" "$limit" "$limit" \
+  "$limit" "$limit"
 
 python3 - "$manifest" "$results" "$runs" "$work" "$seconds" <<'PY'
 import collections, os, sys
