@@ -393,7 +393,8 @@ TEST(PnmHeader, FieldsAreCheckedBeforeLibvipsReadsThem) {
   };
   for (const auto &c : cases) {
     const auto *bytes = reinterpret_cast<const unsigned char *>(c.bytes.data());
-    EXPECT_EQ(pnm_header_fault(bytes, c.bytes.size(), c.whole), c.fault) << c.bytes;
+    pnm_header header;
+    EXPECT_EQ(pnm_header_fault(bytes, c.bytes.size(), c.whole, &header), c.fault) << c.bytes;
   }
 }
 
