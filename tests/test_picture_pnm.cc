@@ -12,11 +12,25 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace std::string_literals;
+
+// img2bitgraph run with args, with bytes (no more than a pipe holds)
+// through a pipe on its standard input.
+program_run piped(const std::vector<std::string> &args, const std::string &bytes) {
+  int ends[2];
+  EXPECT_EQ(pipe(ends), 0);
+  EXPECT_EQ(write(ends[1], bytes.data(), bytes.size()),
+            static_cast<ssize_t>(bytes.size()));
+  close(ends[1]);
+  program_run run = run_program_on(IMG2BITGRAPH_PATH, args, ends[0]);
+  close(ends[0]);
+  return run;
+}
 
 // A PNM image of kind ('1' to '6'), width x height, with the largest sample
 // value maxval (not written for PBM), and the sample of (x, y, band) given
@@ -122,7 +136,7 @@ TEST(PicturePnm, SamplesAreScaledByTheLargestSampleValue) {
 
 // A sample above the largest sample value, a byte of a plain image's raster
 // that is no pixel or digit, white space or comment, and a raster that
-// ends early are refused, from a file or standard input alike, in one line
+// ends early are refused, from a file or a pipe alike, in one line
 // that names the row.
 TEST(PicturePnm, DamagedRastersAreRefused) {
   auto flat = [](int value) { return [=](int, int, int) { return value; }; };
@@ -193,9 +207,9 @@ TEST(PicturePnm, DamagedRastersAreRefused) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, err);
   for (std::size_t i : {0, 3, 6, 8, 13, 16}) {
-    program_run piped = picture({}, cases[i].bytes);
-    EXPECT_EQ(piped.status, 1) << cases[i].name;
-    EXPECT_EQ(piped.err, "img2bitgraph: standard input: " + cases[i].message + "\n")
+    program_run through = piped({}, cases[i].bytes);
+    EXPECT_EQ(through.status, 1) << cases[i].name;
+    EXPECT_EQ(through.err, "img2bitgraph: standard input: " + cases[i].message + "\n")
         << cases[i].name;
   }
 }
@@ -247,9 +261,9 @@ TEST(PicturePnm, PlainImagesReadAsTheirRawForm) {
   }
   // Through a pipe, the header's bytes are read again from memory.
   for (std::size_t i : {0, 1}) {
-    program_run piped = picture({"--pbm"}, cases[i].plain);
-    EXPECT_EQ(piped.err, "") << cases[i].name;
-    std::vector<bitmap> one = bitmaps_of(piped.out);
+    program_run through = piped({"--pbm"}, cases[i].plain);
+    EXPECT_EQ(through.err, "") << cases[i].name;
+    std::vector<bitmap> one = bitmaps_of(through.out);
     ASSERT_EQ(one.size(), 1u) << cases[i].name;
     EXPECT_TRUE(one[0].pixels == want[i].pixels) << cases[i].name;
   }
@@ -290,9 +304,12 @@ TEST(PicturePnm, HeaderNumbersAndComments) {
   commented.insert(3, "# " + std::string(600, 'c') + "\n");
   program_run want = picture({save_bytes(bare, "bare.pgm")});
   EXPECT_EQ(want.status, 0) << want.err;
-  program_run piped = picture({}, commented);
-  EXPECT_EQ(piped.err, "");
-  EXPECT_TRUE(piped.out == want.out);
+  program_run from_file = picture({save_bytes(commented, "commented.pgm")});
+  EXPECT_EQ(from_file.err, "");
+  EXPECT_TRUE(from_file.out == want.out);
+  program_run through = piped({}, commented);
+  EXPECT_EQ(through.err, "");
+  EXPECT_TRUE(through.out == want.out);
 }
 
 } // namespace

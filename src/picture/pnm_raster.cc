@@ -154,11 +154,7 @@ bool pnm_raster_take(pnm_raster *r, const unsigned char *bytes, std::size_t size
 }
 
 bool pnm_raster_end(pnm_raster *r, std::string *out) {
-  if (r->in_number && !end_number(r, out))
-    return false;
-  if (r->done < r->samples)
-    return fail(r, "cut short");
-  return true;
+  return !r->in_number || end_number(r, out);
 }
 
 bool pnm_raster_whole(const pnm_raster &r) {
