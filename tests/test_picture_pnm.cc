@@ -214,6 +214,26 @@ TEST(PicturePnm, DamagedRastersAreRefused) {
   }
 }
 
+// A raster cut short is said every time, also among other pictures in one
+// run, where the loader alone lets some through as whole pictures.
+TEST(PicturePnm, EveryRasterCutShortIsSaid) {
+  std::vector<std::string> paths;
+  std::string err;
+  for (int i = 0; i < 24; ++i) {
+    char kind = "56"[i % 2];
+    std::string whole = pnm_of(kind, 4 + i, 3, i % 3 == 0 ? 255 : 4000,
+                               [](int x, int y, int) { return x + y; });
+    paths.push_back(save_bytes(whole.substr(0, whole.size() - 1 - i % 5),
+                               "cut" + std::to_string(i) + ".pnm"));
+    err += "img2bitgraph: " + paths.back() + ": a P" + (kind == '6' ? "P" : "G") +
+           "M image cut short\n";
+  }
+  program_run run = picture(paths);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, err);
+}
+
 // A plain image gives what its raw form gives, its pixels parted by white
 // space or not, with comments anywhere between them, even right after one;
 // what follows its last sample is not read.

@@ -154,7 +154,12 @@ bool pnm_raster_take(pnm_raster *r, const unsigned char *bytes, std::size_t size
 }
 
 bool pnm_raster_end(pnm_raster *r, std::string *out) {
-  return !r->in_number || end_number(r, out);
+  if (r->in_number && !end_number(r, out))
+    return false;
+  // Said here, and not left to the loader, which does not always say it.
+  if (r->done < r->samples)
+    return fail(r, "cut short");
+  return true;
 }
 
 bool pnm_raster_whole(const pnm_raster &r) {

@@ -22,7 +22,7 @@ struct pnm_raster {
   bool in_comment = false;
   long long value = 0; // the plain number being read
   // What was wrong, in a user's words, such as "a sample of 300 in row 2,
-  // above its largest sample value 255".
+  // above its largest sample value 255", or "cut short".
   std::string fault;
 };
 
@@ -43,8 +43,8 @@ bool pnm_raster_take(pnm_raster *r, const unsigned char *bytes, std::size_t size
 
 // The input has ended: appends what is left for the loader to *out (a
 // plain image's last number), and returns false, with r->fault, when that
-// is above the largest sample value. A raster that is not whole is cut
-// short for the loader too, which says so.
+// is above the largest sample value, or "cut short" when the raster is not
+// whole.
 bool pnm_raster_end(pnm_raster *r, std::string *out);
 
 // Whether a plain image's samples are all taken: the loader then gets no
