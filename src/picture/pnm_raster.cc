@@ -14,6 +14,12 @@ bool plain(const pnm_header &header) {
   return header.kind <= '3';
 }
 
+// Whether the loader gets other bytes than the input's: a plain image as
+// raw, and 16-bit samples scaled to 65535.
+bool rewritten(const pnm_header &header) {
+  return plain(header) || (header.maxval > 255 && header.maxval < 65535);
+}
+
 int bands(const pnm_header &header) {
   return header.kind == '3' || header.kind == '6' ? 3 : 1;
 }
@@ -39,17 +45,22 @@ bool check_sample(pnm_raster *r, long long value) {
                      std::to_string(r->header.maxval));
 }
 
-// Hands on a sample of a plain image, as a raw image holds it.
+// Hands on a sample as the raw image that the loader reads holds it: 16-bit
+// ones scaled to 65535, rounded.
 void put_sample(pnm_raster *r, long long value, std::string *out) {
-  if (r->header.maxval > 255)
+  const long long maxval = r->header.maxval;
+  if (maxval > 255) {
+    value = (value * 65535 + maxval / 2) / maxval;
     out->push_back(static_cast<char>(value >> 8));
+  }
   out->push_back(static_cast<char>(value & 0xFF));
-  ++r->done;
 }
 
 // The raster's bytes of a raw image, bytes[0, size): checked only where a
-// byte or two could hold a value above the largest.
-bool take_raw(pnm_raster *r, const unsigned char *bytes, std::size_t size) {
+// byte or two could hold a value above the largest, and 16-bit samples
+// below 65535 scaled into *out.
+bool take_raw(pnm_raster *r, const unsigned char *bytes, std::size_t size,
+              std::string *out) {
   const int maxval = r->header.maxval;
   if (r->header.kind == '4' || maxval == 255 || maxval == 65535) {
     r->done += static_cast<long long>(size);
@@ -70,6 +81,7 @@ bool take_raw(pnm_raster *r, const unsigned char *bytes, std::size_t size) {
         r->done = index;
         return check_sample(r, value);
       }
+      put_sample(r, value, out);
       ++r->done;
     }
   }
@@ -82,6 +94,7 @@ bool end_number(pnm_raster *r, std::string *out) {
   if (!check_sample(r, r->value))
     return false;
   put_sample(r, r->value, out);
+  ++r->done;
   r->value = 0;
   return true;
 }
@@ -96,7 +109,7 @@ bool take_plain(pnm_raster *r, const unsigned char *bytes, std::size_t size,
       r->in_comment = c != '\n';
     } else if (bitmap && (c == '0' || c == '1')) {
       // 1 is black.
-      out->push_back(static_cast<char>(c == '0' ? 255 : 0));
+      put_sample(r, c == '0' ? 255 : 0, out);
       ++r->done;
     } else if (!bitmap && c >= '0' && c <= '9') {
       r->in_number = true;
@@ -129,15 +142,17 @@ void pnm_raster_start(pnm_raster *r, const pnm_header &header) {
 }
 
 int pnm_loaded_maxval(const pnm_header &header) {
-  return header.kind == '1' || header.kind == '4' ? 255 : header.maxval;
+  if (header.kind == '1' || header.kind == '4')
+    return 255;
+  return header.maxval > 255 ? 65535 : header.maxval;
 }
 
 bool pnm_raster_take(pnm_raster *r, const unsigned char *bytes, std::size_t size,
                      std::string *out) {
   const pnm_header &h = r->header;
-  // The header: a raw image's as it is, a plain one's that of the raw image.
-  if (r->taken == 0 && plain(h))
-    *out += std::string("P") + (h.kind == '3' ? '6' : '5') + "\n" +
+  // The header: that of the image the loader reads, or the input's.
+  if (r->taken == 0 && rewritten(h))
+    *out += std::string("P") + (bands(h) == 3 ? '6' : '5') + "\n" +
             std::to_string(h.width) + " " + std::to_string(h.height) + "\n" +
             std::to_string(pnm_loaded_maxval(h)) + "\n";
   long long header_left = std::max(0LL, static_cast<long long>(h.raster) - r->taken);
@@ -145,12 +160,18 @@ bool pnm_raster_take(pnm_raster *r, const unsigned char *bytes, std::size_t size
   r->taken += static_cast<long long>(size);
   if (plain(h))
     return take_plain(r, bytes + skip, size - skip, out);
-  out->append(reinterpret_cast<const char *>(bytes), size);
+  if (!rewritten(h))
+    out->append(reinterpret_cast<const char *>(bytes), size);
   // What follows the raster goes on unchecked.
   long long raster_left = r->samples - r->done;
   std::size_t raster =
       static_cast<std::size_t>(std::min<long long>(raster_left, size - skip));
-  return take_raw(r, bytes + skip, raster);
+  if (!take_raw(r, bytes + skip, raster, out))
+    return false;
+  if (rewritten(h))
+    out->append(reinterpret_cast<const char *>(bytes + skip + raster),
+                size - skip - raster);
+  return true;
 }
 
 bool pnm_raster_end(pnm_raster *r, std::string *out) {

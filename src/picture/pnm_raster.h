@@ -1,6 +1,8 @@
 // The bytes of a PBM, PGM or PPM image on their way to libvips's loader,
 // checked as they pass. A raw image's (P4, P5, P6) are handed on as they
-// are. A plain one's (P1, P2, P3) are handed on as the raw image of the
+// are, but 16-bit samples whose largest value is below 65535, which go on
+// scaled to 65535, the value that the loader's colour conversions take for
+// white. A plain one's (P1, P2, P3) are handed on as the raw image of the
 // same samples (P5 or P6), which the loader reads as the format has it,
 // where it would read pixels not parted by white space ("0110") or a number
 // with a comment right after it as other values. Never prints, never exits.
@@ -30,8 +32,9 @@ struct pnm_raster {
 // first one on.
 void pnm_raster_start(pnm_raster *r, const pnm_header &header);
 
-// The largest sample value of the image that the loader reads: a PBM's
-// pixels are 0 (black) or 255 (white).
+// The largest sample value of the image that the loader reads, white: a
+// PBM's pixels are 0 (black) or 255 (white), and 16-bit samples go to
+// 65535.
 int pnm_loaded_maxval(const pnm_header &header);
 
 // Takes the next size bytes of the input, and appends to *out what the

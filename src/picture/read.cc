@@ -535,7 +535,7 @@ bool decode(const format_reader &reader, picture_input *input,
   if (!check_size(reader, *input, picture, full, options, problem))
     return false;
   std::string message;
-  int maxval = reader.pnm ? pnm_loaded_maxval(input->pnm.header) : 0;
+  int maxval = reader.pnm ? pnm_loaded_maxval(input->pnm.header) : 255;
   bool rendered =
       render_grey(picture, fitted, maxval, options.black_background, grey, &message);
   *problem = input_problem(reader, *input);

@@ -95,27 +95,11 @@ bool srgb_profile(VipsImage *picture) {
   return false;
 }
 
-// colour, whose values go up to maxval, with values up to the full range of
-// its type, the one libvips's colour conversions take: itself when they do
-// already, else into made.image[9] and on. Null on failure.
-VipsImage *full_range(rendering_images &made, VipsImage *colour, int maxval) {
-  double full = opaque_alpha(colour);
-  if (maxval == 0 || maxval == full)
-    return colour;
-  if (vips_linear1(colour, &made.image[9], full / maxval, 0.0, nullptr) != 0 ||
-      vips_round(made.image[9], &made.image[10], VIPS_OPERATION_ROUND_RINT, nullptr) !=
-          0 ||
-      vips_cast(made.image[10], &made.image[11], vips_image_get_format(colour),
-                nullptr) != 0)
-    return nullptr;
-  return made.image[11];
-}
-
-// picture, whose samples go up to maxval (0: the full range of their type),
-// as pixels that light_row reads: itself when it is 8-bit sRGB or grey
-// without a colour profile other than sRGB's, else converted to linear
-// light in floats by libvips (through its embedded profile when it has
-// one), alpha kept apart and joined after. Null on failure.
+// picture as pixels that light_row reads: itself when it is 8-bit sRGB or
+// grey without a colour profile other than sRGB's, its samples then white
+// at maxval, else converted to linear light in floats by libvips (through
+// its embedded profile when it has one), alpha kept apart and joined after.
+// Null on failure.
 VipsImage *pixels_to_read(rendering_images &made, VipsImage *picture, int maxval,
                           pixel_layout *layout) {
   int bands = vips_image_get_bands(picture);
@@ -130,10 +114,9 @@ VipsImage *pixels_to_read(rendering_images &made, VipsImage *picture, int maxval
       (colours == 1 || colours == 3)) {
     layout->bytes = true;
     layout->colours = colours;
-    double top = maxval != 0 ? maxval : 255.0;
     for (int v = 0; v < 256; ++v) {
       // The sRGB transfer function, undone.
-      double c = v / top;
+      double c = static_cast<double>(v) / maxval;
       double linear = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
       for (int i = 0; i < 3; ++i)
         layout->light[i][v] =
@@ -151,9 +134,6 @@ VipsImage *pixels_to_read(rendering_images &made, VipsImage *picture, int maxval
       return nullptr;
     colour = made.image[0];
   }
-  colour = full_range(made, colour, maxval);
-  if (colour == nullptr)
-    return nullptr;
   // A profile says what the values mean: through it to the profile
   // connection space, XYZ under D50's white, then to D65's, sRGB's, by
   // Bradford's adaptation, from which libvips goes on to linear light. One
@@ -262,7 +242,7 @@ bool render_grey(VipsImage *picture, picture_size fitted, int maxval,
                  bool black_background, grey_picture *grey, std::string *problem) {
   rendering_images made;
   made.context = VIPS_OBJECT(vips_image_new());
-  made.image = reinterpret_cast<VipsImage **>(vips_object_local_array(made.context, 12));
+  made.image = reinterpret_cast<VipsImage **>(vips_object_local_array(made.context, 9));
   pixel_layout layout;
   layout.background = black_background ? 0.0f : 1.0f;
   // The picture is read as it is stored, from the top down, as a loader
