@@ -214,12 +214,13 @@ TEST(PicturePnm, DamagedRastersAreRefused) {
   }
 }
 
-// A raster cut short is said every time, also among other pictures in one
-// run, where the loader alone lets some through as whole pictures.
+// A raw raster cut short is said every time, over a long run of such
+// pictures, of which the loader alone lets one through as a whole picture
+// now and then.
 TEST(PicturePnm, EveryRasterCutShortIsSaid) {
   std::vector<std::string> paths;
   std::string err;
-  for (int i = 0; i < 24; ++i) {
+  for (int i = 0; i < 160; ++i) {
     char kind = "56"[i % 2];
     std::string whole = pnm_of(kind, 4 + i, 3, i % 3 == 0 ? 255 : 4000,
                                [](int x, int y, int) { return x + y; });
