@@ -538,6 +538,13 @@ TEST(PnmHeader, FieldsAreCheckedBeforeLibvipsReadsThem) {
       {"P2\n2 2\n0\n", true, "its largest sample value is 0"},
       {"P2\n2 2\n65536\n", true, "its largest sample value is more than 65535"},
       {"P3\n10000001 1\n255\n", true, "its width is more than 10000000"},
+      // Digits past the limit, as many as may come, name it too.
+      {"P3\n100000000 1\n255\n", true, "its width is more than 10000000"},
+      {"P6\n1 " + std::string(30, '9') + "\n255\n", true,
+       "its height is more than 10000000"},
+      {"P2 1 1 000000000000000000000065536 0", true,
+       "its largest sample value is more than 65535"},
+      {"P2 1 1 000000000000000000000065535 0", true, ""},
       {"P6\n-1 2\n255\n", true, "its width is not a number"},
       {"P6\n10 10#c\n255\n", true, "its height is not a number"},
       {"P6#c\n10 10\n255\n", true, "no white space after its P6"},
@@ -546,7 +553,33 @@ TEST(PnmHeader, FieldsAreCheckedBeforeLibvipsReadsThem) {
   };
   for (const auto &c : cases) {
     const auto *bytes = reinterpret_cast<const unsigned char *>(c.bytes.data());
-    EXPECT_EQ(pnm_header_fault(bytes, c.bytes.size(), c.whole), c.fault) << c.bytes;
+    pnm_header header;
+    EXPECT_EQ(pnm_header_fault(bytes, c.bytes.size(), c.whole, &header), c.fault)
+        << c.bytes;
+  }
+}
+
+// What a header holds, and where the raster starts: after one byte of white
+// space in a raw image, right after the last number in a plain one.
+TEST(PnmHeader, TheHeaderIsReturned) {
+  const struct {
+    std::string bytes;
+    pnm_header header;
+  } cases[] = {
+      {"P5\n# a\n300 2\n1000\r\n", {'5', 300, 2, 1000, 18}},
+      {"P4 8 1\n\n", {'4', 8, 1, 1, 7}},
+      {"P3 1 2 65535 1 2 3", {'3', 1, 2, 65535, 12}},
+      {"P1\n2 2 01\n10", {'1', 2, 2, 1, 6}},
+  };
+  for (const auto &c : cases) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(c.bytes.data());
+    pnm_header got;
+    EXPECT_EQ(pnm_header_fault(bytes, c.bytes.size(), true, &got), "") << c.bytes;
+    EXPECT_EQ(got.kind, c.header.kind) << c.bytes;
+    EXPECT_EQ(got.width, c.header.width) << c.bytes;
+    EXPECT_EQ(got.height, c.header.height) << c.bytes;
+    EXPECT_EQ(got.maxval, c.header.maxval) << c.bytes;
+    EXPECT_EQ(got.raster, c.header.raster) << c.bytes;
   }
 }
 

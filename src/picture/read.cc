@@ -4,6 +4,7 @@
 
 #include "format/signature.h"
 #include "picture/pnm_header.h"
+#include "picture/pnm_raster.h"
 #include "picture/reason.h"
 
 #include <algorithm>
@@ -124,7 +125,8 @@ struct format_reader {
   const char *loader; // libvips's name for its loader from a source
   bool in_module;     // the loader is in one of libvips's modules
   bool pnm;           // PBM, PGM or PPM: its header checked first (pnm_header.h),
-                      // a file read unmapped (libvips would map it whole)
+                      // its bytes as they pass (pnm_raster.h), and a file
+                      // read unmapped (libvips would map it whole)
   decoding held;
   double bytes_per_pixel;
   double bytes_per_sample_byte;
@@ -166,6 +168,9 @@ struct picture_input {
   VipsSource *source = nullptr;
   int fd = -1;          // the descriptor that img2bitgraph opened, or -1
   bool regular = false; // a file, not a pipe or a device
+  // The picture in memory (read_picture_bytes), or null.
+  const unsigned char *memory = nullptr;
+  std::size_t memory_size = 0;
   unsigned char header[header_size] = {};
   std::size_t header_length = 0;
   // Through a source of img2bitgraph's own: the most it may read (a pipe or
@@ -173,14 +178,33 @@ struct picture_input {
   long long limit = 0;
   long long taken = 0;
   bool too_long = false;
+  // What was read through that source while sniffed is set, and how much of
+  // it the PNM source has read again.
+  bool sniffed = false;
+  std::string early;
+  std::size_t early_read = 0;
+  // A PNM image: its bytes as the loader reads them, those of out from
+  // out_read on still to hand it, and whether the input has ended.
+  pnm_raster pnm;
+  std::string out;
+  std::size_t out_read = 0;
+  bool ended = false;
 };
 
 int descriptor(const picture_input &input) {
   return input.fd >= 0 ? input.fd : 0;
 }
 
-gint64 read_bounded(VipsSourceCustom *, void *buffer, gint64 length, void *user) {
-  auto *input = static_cast<picture_input *>(user);
+// Reads at most length bytes of input into buffer: from its memory, or from
+// its descriptor up to its limit.
+gint64 read_input(picture_input *input, void *buffer, gint64 length) {
+  if (input->memory != nullptr) {
+    std::size_t size = std::min<std::size_t>(static_cast<std::size_t>(length),
+                                             input->memory_size - input->taken);
+    std::memcpy(buffer, input->memory + input->taken, size);
+    input->taken += static_cast<long long>(size);
+    return static_cast<gint64>(size);
+  }
   int fd = descriptor(*input);
   long long left = input->limit - input->taken;
   // At the limit, one byte more tells an input that ends there from one that
@@ -202,18 +226,58 @@ gint64 read_bounded(VipsSourceCustom *, void *buffer, gint64 length, void *user)
   return got;
 }
 
-gint64 seek_file(VipsSourceCustom *, gint64 offset, int whence, void *user) {
-  return lseek(descriptor(*static_cast<picture_input *>(user)), offset, whence);
+gint64 read_bounded(VipsSourceCustom *, void *buffer, gint64 length, void *user) {
+  auto *input = static_cast<picture_input *>(user);
+  gint64 got = read_input(input, buffer, length);
+  if (got > 0 && input->sniffed)
+    input->early.append(static_cast<const char *>(buffer), static_cast<std::size_t>(got));
+  return got;
 }
 
-// A source of img2bitgraph's own on input's descriptor, which reads at most
-// limit bytes, and seeks when seekable is set; libvips cannot map it.
-VipsSource *own_source(picture_input *input, long long limit, bool seekable) {
-  input->limit = limit;
+// Hands the loader a PNM image's bytes through pnm_raster: the input from
+// its first byte, those already read again first. On a fault, fails with
+// it in input->pnm.
+gint64 read_pnm(VipsSourceCustom *, void *buffer, gint64 length, void *user) {
+  auto *input = static_cast<picture_input *>(user);
+  while (input->out_read == input->out.size()) {
+    input->out.clear();
+    input->out_read = 0;
+    if (input->ended || pnm_raster_whole(input->pnm))
+      return 0;
+    unsigned char chunk[16384];
+    gint64 got;
+    if (input->early_read < input->early.size()) {
+      got = static_cast<gint64>(input->early.copy(reinterpret_cast<char *>(chunk),
+                                                  sizeof chunk, input->early_read));
+      input->early_read += static_cast<std::size_t>(got);
+    } else {
+      got = read_input(input, chunk, sizeof chunk);
+    }
+    if (got < 0)
+      return -1;
+    input->ended = got == 0;
+    bool fine = input->ended
+                    ? pnm_raster_end(&input->pnm, &input->out)
+                    : pnm_raster_take(&input->pnm, chunk, static_cast<std::size_t>(got),
+                                      &input->out);
+    if (!fine) {
+      vips_error("img2bitgraph", "%s", input->pnm.fault.c_str());
+      return -1;
+    }
+  }
+  std::size_t size = std::min<std::size_t>(static_cast<std::size_t>(length),
+                                           input->out.size() - input->out_read);
+  std::memcpy(buffer, input->out.data() + input->out_read, size);
+  input->out_read += size;
+  return static_cast<gint64>(size);
+}
+
+// A source of img2bitgraph's own on input, which read fills; libvips
+// cannot map it.
+VipsSource *own_source(picture_input *input,
+                       gint64 (*read)(VipsSourceCustom *, void *, gint64, void *)) {
   VipsSourceCustom *custom = vips_source_custom_new();
-  g_signal_connect(custom, "read", G_CALLBACK(read_bounded), input);
-  if (seekable)
-    g_signal_connect(custom, "seek", G_CALLBACK(seek_file), input);
+  g_signal_connect(custom, "read", G_CALLBACK(read), input);
   return VIPS_SOURCE(custom);
 }
 
@@ -241,8 +305,9 @@ bool open_input(const char *path, picture_input *input, std::string *problem) {
   input->regular = S_ISREG(status.st_mode);
   // A pipe, a terminal or a device can be read only once, and may never
   // end: read through a source that stops at input_limit.
+  input->limit = input_limit;
   input->source = input->regular ? vips_source_new_from_descriptor(fd)
-                                 : own_source(input, input_limit, false);
+                                 : own_source(input, read_bounded);
   return true;
 }
 
@@ -253,7 +318,9 @@ bool sniff_header(picture_input *input, std::string *problem) {
     return false;
   }
   unsigned char *bytes = nullptr;
+  input->sniffed = true;
   gint64 got = vips_source_sniff_at_most(input->source, &bytes, header_size);
+  input->sniffed = false;
   if (got < 0) {
     *problem = "cannot be read: " + take_vips_error();
     return false;
@@ -389,17 +456,24 @@ std::string damage_message(const format_reader &reader, const std::string &messa
   return describe_damage(format_name(reader), message, warnings);
 }
 
+// What a fault found in a PNM image (pnm_header.h, pnm_raster.h) tells the
+// user.
+std::string pnm_problem(const format_reader &reader, const std::string &fault) {
+  return fault == "cut short"
+             ? format_name(reader) + " cut short"
+             : "a damaged " + format_name(reader).substr(2) + ": " + fault;
+}
+
 // Refuses, by its first bytes alone, a picture that libvips would misread or
-// refuse without a reason, and a format whose loader is not installed.
+// refuse without a reason, and a format whose loader is not installed. A
+// PNM image's header goes into *pnm.
 bool check_header(const format_reader &reader, const picture_input &input,
-                  std::string *problem) {
+                  pnm_header *pnm, std::string *problem) {
   if (reader.pnm) {
     std::string fault = pnm_header_fault(input.header, input.header_length,
-                                         input.header_length < header_size);
+                                         input.header_length < header_size, pnm);
     if (!fault.empty()) {
-      *problem = fault == "cut short"
-                     ? format_name(reader) + " cut short"
-                     : "a damaged " + format_name(reader).substr(2) + ": " + fault;
+      *problem = pnm_problem(reader, fault);
       return false;
     }
   }
@@ -420,6 +494,16 @@ bool check_header(const format_reader &reader, const picture_input &input,
   return true;
 }
 
+// Why reading input failed, when it was not libvips's loader that found
+// the fault: "" when it was.
+std::string input_problem(const format_reader &reader, const picture_input &input) {
+  if (input.too_long)
+    return too_long_message(input_limit);
+  if (!input.pnm.fault.empty())
+    return pnm_problem(reader, input.pnm.fault);
+  return "";
+}
+
 // Loads the picture from input by reader's loader into loaded[0] (and, when
 // its decoder scales it, loaded[1]), checks its size and renders it into
 // grey.
@@ -429,8 +513,9 @@ bool decode(const format_reader &reader, picture_input *input,
   loaded[0] = load(reader, input, 1);
   if (loaded[0] == nullptr) {
     std::string message = take_vips_error();
-    *problem = input->too_long ? too_long_message(input_limit)
-                               : damage_message(reader, message, take_warnings());
+    *problem = input_problem(reader, *input);
+    if (problem->empty())
+      *problem = damage_message(reader, message, take_warnings());
     return false;
   }
   picture_size full = {vips_image_get_width(loaded[0]), vips_image_get_height(loaded[0])};
@@ -450,10 +535,11 @@ bool decode(const format_reader &reader, picture_input *input,
   if (!check_size(reader, *input, picture, full, options, problem))
     return false;
   std::string message;
-  bool rendered = render_grey(picture, fitted, options.black_background, grey, &message);
-  if (input->too_long)
-    *problem = too_long_message(input_limit);
-  else if (!rendered)
+  int maxval = reader.pnm ? pnm_loaded_maxval(input->pnm.header) : 255;
+  bool rendered =
+      render_grey(picture, fitted, maxval, options.black_background, grey, &message);
+  *problem = input_problem(reader, *input);
+  if (problem->empty() && !rendered)
     *problem = damage_message(reader, message, take_warnings());
   return problem->empty();
 }
@@ -473,13 +559,25 @@ bool read_from(picture_input *input, const picture_options &options, grey_pictur
   }
   if (reader->in_module)
     load_modules();
-  if (!check_header(*reader, *input, problem))
+  pnm_header pnm;
+  if (!check_header(*reader, *input, &pnm, problem))
     return false;
-  // libvips maps a raw PNM file whole, and touches every page of it: read
-  // through a source it cannot map, a strip at a time.
-  if (input->regular && reader->pnm && lseek(descriptor(*input), 0, SEEK_SET) == 0) {
+  // A PNM image is read again from its first byte, through pnm_raster, a
+  // strip at a time: libvips would map a file whole, and touch every page.
+  if (reader->pnm) {
+    if (input->regular) {
+      if (lseek(descriptor(*input), 0, SEEK_SET) != 0) {
+        *problem = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+      }
+      input->limit = LLONG_MAX;
+      input->taken = 0;
+    }
+    if (input->memory != nullptr)
+      input->taken = 0;
+    pnm_raster_start(&input->pnm, pnm);
     g_object_unref(input->source);
-    input->source = own_source(input, LLONG_MAX, true);
+    input->source = own_source(input, read_pnm);
   }
   // The images loaded, released together with their context.
   VipsObject *context = VIPS_OBJECT(vips_image_new());
@@ -512,6 +610,8 @@ bool read_picture_bytes(const void *bytes, std::size_t size,
   problem->clear();
   picture_input input;
   input.source = vips_source_new_from_memory(bytes, size);
+  input.memory = static_cast<const unsigned char *>(bytes);
+  input.memory_size = size;
   bool done = sniff_header(&input, problem) && read_from(&input, options, grey, problem);
   close_input(&input);
   return done;

@@ -96,10 +96,11 @@ bool srgb_profile(VipsImage *picture) {
 }
 
 // picture as pixels that light_row reads: itself when it is 8-bit sRGB or
-// grey without a colour profile other than sRGB's, else converted to linear
-// light in floats by libvips (through its embedded profile when it has
-// one), alpha kept apart and joined after. Null on failure.
-VipsImage *pixels_to_read(rendering_images &made, VipsImage *picture,
+// grey without a colour profile other than sRGB's, its samples then white
+// at maxval, else converted to linear light in floats by libvips (through
+// its embedded profile when it has one), alpha kept apart and joined after.
+// Null on failure.
+VipsImage *pixels_to_read(rendering_images &made, VipsImage *picture, int maxval,
                           pixel_layout *layout) {
   int bands = vips_image_get_bands(picture);
   layout->alpha = vips_image_hasalpha(picture);
@@ -115,7 +116,7 @@ VipsImage *pixels_to_read(rendering_images &made, VipsImage *picture,
     layout->colours = colours;
     for (int v = 0; v < 256; ++v) {
       // The sRGB transfer function, undone.
-      double c = v / 255.0;
+      double c = static_cast<double>(v) / maxval;
       double linear = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
       for (int i = 0; i < 3; ++i)
         layout->light[i][v] =
@@ -237,8 +238,8 @@ int take_rows(VipsRegion *region, VipsRect *area, void *data) {
 
 } // namespace
 
-bool render_grey(VipsImage *picture, picture_size fitted, bool black_background,
-                 grey_picture *grey, std::string *problem) {
+bool render_grey(VipsImage *picture, picture_size fitted, int maxval,
+                 bool black_background, grey_picture *grey, std::string *problem) {
   rendering_images made;
   made.context = VIPS_OBJECT(vips_image_new());
   made.image = reinterpret_cast<VipsImage **>(vips_object_local_array(made.context, 9));
@@ -249,7 +250,7 @@ bool render_grey(VipsImage *picture, picture_size fitted, bool black_background,
   // way it is stored; only then is it turned upright.
   int tag = vips_image_get_orientation(picture);
   picture_size stored = stored_size(picture, fitted);
-  VipsImage *pixels = pixels_to_read(made, picture, &layout);
+  VipsImage *pixels = pixels_to_read(made, picture, maxval, &layout);
   bool done = pixels != nullptr;
   if (done) {
     int width = vips_image_get_width(pixels);

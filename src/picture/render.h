@@ -22,10 +22,12 @@ picture_size stored_size(VipsImage *picture, picture_size upright);
 
 // Renders picture (a loaded image, whose pixels libvips decodes as they are
 // needed here) at fitted, a size for it once upright, into grey: every pixel
-// is decoded and computed before it returns. On failure returns false with
-// libvips's message in problem.
-bool render_grey(VipsImage *picture, picture_size fitted, bool black_background,
-                 grey_picture *grey, std::string *problem);
+// is decoded and computed before it returns. The samples of an 8-bit
+// picture are white at maxval (255 but for a PGM or PPM of a smaller
+// largest sample value), those of others at the full range of their type.
+// On failure returns false with libvips's message in problem.
+bool render_grey(VipsImage *picture, picture_size fitted, int maxval,
+                 bool black_background, grey_picture *grey, std::string *problem);
 
 // libvips's pending error message, its first line only, and clears it.
 std::string take_vips_error();
