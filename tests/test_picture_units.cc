@@ -364,6 +364,20 @@ TEST(Reason, LibvipsMessagesInAUsersWords) {
       {"a WebP image", "webp2vips: unable to parse image\nmore", "",
        "a damaged WebP image: unable to parse image"},
       {"a PNG image", "", "", "a damaged PNG image"},
+      // Phrases as whole words only, "eof" among them.
+      {"a TIFF image", "tiff2vips: TIFFFillStrip: Read error on strip 3; got EOF", "",
+       "a TIFF image cut short"},
+      {"a TIFF image", "", "eof\n", "a TIFF image cut short"},
+      {"a TIFF image", "tiff2vips: EOF.", "", "a TIFF image cut short"},
+      {"a TIFF image",
+       "tiff2vips: MissingRequired: TIFF directory is missing required \"TileOffsets\" "
+       "field",
+       "",
+       "a damaged TIFF image: TIFF directory is missing required \"TileOffsets\" field"},
+      {"a TIFF image", "tiff2vips: no eofs, no geof, no eof2", "",
+       "a damaged TIFF image: no eofs, no geof, no eof2"},
+      {"a PNG image", "", "not enough data-\n", "a PNG image cut short"},
+      {"a PNG image", "", "not enough datasets\n", "a damaged PNG image"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(describe_damage(c.format, c.message, c.warnings), c.said) << c.message;
