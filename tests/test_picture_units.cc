@@ -273,8 +273,10 @@ std::vector<float> resampled(int in_width, int in_height, int out_width, int out
 }
 
 // Sizes where the box factor does not divide the side, so that the last
-// box holds fewer pixels: a flat picture stays flat there too, and the last
-// box is the mean of all it holds, whatever they are.
+// box holds fewer pixels: a flat picture stays flat there too, the last box
+// is the mean of all it holds, whatever they are, and it is not left out.
+// (The resampler's sums hold exactly its boxes, so that under
+// AddressSanitizer a box summed past them is seen too.)
 TEST(Resample, TheShortLastBoxIsAveragedOverWhatItHolds) {
   const struct {
     int in_width, in_height, out_width, out_height;
@@ -316,6 +318,19 @@ TEST(Resample, TheShortLastBoxIsAveragedOverWhatItHolds) {
         resampled(c.in_width, c.in_height, c.out_width, c.out_height, averaged);
     for (std::size_t i = 0; i < a.size(); ++i)
       EXPECT_NEAR(a[i], b[i], 1e-6) << label << ", output " << i;
+    // And the last box counts: all 1 rather than all 0, it lifts the last
+    // output pixel (or row) by its weight there, at least a tenth.
+    auto last_box = [&](float value) {
+      return [=](int x, int y) {
+        int i = across ? x : y;
+        return i < last_start ? 0.75f : value;
+      };
+    };
+    std::vector<float> bright =
+        resampled(c.in_width, c.in_height, c.out_width, c.out_height, last_box(1));
+    std::vector<float> dark =
+        resampled(c.in_width, c.in_height, c.out_width, c.out_height, last_box(0));
+    EXPECT_GT(bright.back() - dark.back(), 0.1f) << label;
   }
 }
 
