@@ -126,13 +126,19 @@ TEST(CommandLine, ShellWords) {
       {"(a)", false},
       {"a\nb", false},
       {"a\x1B[2J", false},
+      {"\xE6\x97\xA5\xE6\x9C\xAC.pbm", true}, // 日本
+      {"photo\x9B.pbm", false},               // CSI, a lone byte
+      {"photo\xC2\x9B.pbm", false},           // CSI encoded, U+009B
+      {"caf\xC3.pbm", false},                 // a character cut short
   };
   for (const auto &c : cases)
     EXPECT_EQ(is_shell_word(c.text.c_str()), c.word) << '"' << c.text << '"';
 }
 
 // An argument in a message: control bytes escaped, so that it stays one line
-// and sends the terminal no control; the rest as it is.
+// and sends the terminal no control, C1 controls too (a lone byte or encoded
+// in UTF-8), and any byte that is not part of a valid UTF-8 character; the
+// rest as it is, names in UTF-8 too.
 TEST(CommandLine, EscapeControls) {
   const struct {
     const char *text;
@@ -144,17 +150,39 @@ TEST(CommandLine, EscapeControls) {
       {"--x\ny", 64, "--x\\x0Ay"},
       {"-\r\t\x1B[2J", 64, "-\\x0D\\x09\\x1B[2J"},
       {"\x01\x1F\x7F", 64, "\\x01\\x1F\\x7F"},
-      {" ~\\x0A", 64, " ~\\x0A"},                           // a backslash stays as it is
-      {"-caf\xC3\xA9\x80\xFF", 64, "-caf\xC3\xA9\x80\xFF"}, // bytes past 0x7F too
-      {"ab\ncd", 6, "ab"},                                  // an escape is not cut
+      {" ~\\x0A", 64, " ~\\x0A"}, // a backslash stays as it is
+      // UTF-8 of two, three and four bytes, and the first and last code
+      // points after the C1 controls and the last of all.
+      {"-caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80", 64,
+       "-caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80"},
+      {"\xC2\xA0\xC2\xBF\xF4\x8F\xBF\xBF", 64, "\xC2\xA0\xC2\xBF\xF4\x8F\xBF\xBF"},
+      // C1 controls: CSI alone, then U+0080, U+009B and U+009F encoded.
+      {"a\x9B[2J", 64, "a\\x9B[2J"},
+      {"\xC2\x80\xC2\x9B\xC2\x9F", 64, "\\xC2\\x80\\xC2\\x9B\\xC2\\x9F"},
+      // Bytes of no valid UTF-8 character: lone continuation bytes, bytes
+      // never used, a character cut short by the end or by another, overlong
+      // forms (of '/' and of U+0000), a surrogate, past U+10FFFF.
+      {"\x80\xBF\xC0\xC1\xF5\xFF", 64, "\\x80\\xBF\\xC0\\xC1\\xF5\\xFF"},
+      {"\xE6\x97", 64, "\\xE6\\x97"},
+      {"\xE6\x97z", 64, "\\xE6\\x97z"},
+      {"\xC3\xC3\xA9", 64, "\\xC3\xC3\xA9"},
+      {"\xC0\xAF\xE0\x80\x80", 64, "\\xC0\\xAF\\xE0\\x80\\x80"},
+      {"\xED\xA0\x80", 64, "\\xED\\xA0\\x80"},
+      {"\xF4\x90\x80\x80", 64, "\\xF4\\x90\\x80\\x80"},
+      {"ab\ncd", 6, "ab"}, // an escape is not cut
       {"ab\ncd", 7, "ab\\x0A"},
       {"abcd", 3, "ab"},
       {"abcd", 1, ""},
+      {"a\xE6\x97\xA5", 4, "a"}, // nor is a character
+      {"a\xE6\x97\xA5", 5, "a\xE6\x97\xA5"},
+      // Four bytes of shown per byte of text at most.
+      {"\x9B\x9B\x9B", 13, "\\x9B\\x9B\\x9B"},
   };
   for (const auto &c : cases) {
     char shown[64];
     escape_controls(c.text, shown, c.size);
-    EXPECT_STREQ(shown, c.shown) << '"' << c.text << "\" " << c.size;
+    EXPECT_STREQ(shown, c.shown)
+        << testing::PrintToString(std::string(c.text)) << " " << c.size;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -158,6 +159,93 @@ TEST(Picture, ColourProfilesAreReadThroughThem) {
       double read = convert(path, ordered).white(0, 0, 128, 128);
       EXPECT_NEAR(read, tone, 0.004) << name << " in " << profile;
     }
+  }
+}
+
+// A profile is known by what it holds, not by its name. A linear-light
+// profile named "Linear sRGB" (or libvips's sRGB with straight curves) gives
+// the light of its values, 128 as 50.2% white, in PNG and JPEG alike; and
+// sRGB's common profiles, whatever their names, give the bytes of the
+// picture without one.
+TEST(Picture, ColourProfilesAreKnownByWhatTheyHold) {
+  auto made = [](int version, const char *description, const std::string &curve) {
+    test_profile profile;
+    profile.version = version;
+    profile.description = description;
+    for (std::string &c : profile.curves)
+      c = curve;
+    return icc_profile(profile);
+  };
+  std::string libvips_linear = libvips_srgb_profile();
+  for (std::size_t at = libvips_linear.find("curv"); at != std::string::npos;
+       at = libvips_linear.find("curv", at + 1))
+    for (int i = 0; i < 1024; ++i) {
+      int value = (i * 65535 + 511) / 1023;
+      libvips_linear[at + 12 + 2 * i] = static_cast<char>(value >> 8);
+      libvips_linear[at + 13 + 2 * i] = static_cast<char>(value & 0xFF);
+    }
+  const struct {
+    const char *name;
+    std::string profile;
+  } linear[] = {
+      {"Linear sRGB", made(2, "Linear sRGB", identity_curve())},
+      {"Linear", made(2, "Linear", identity_curve())},
+      {"Linear sRGB v4", made(4, "Linear sRGB", identity_curve())},
+      {"libvips's sRGB, straight", libvips_linear},
+  };
+  // Every file in one run, whose streams must all be the same.
+  auto repeated = [](const std::string &out, std::size_t times) {
+    std::string one = out.substr(0, out.size() / times);
+    std::string all;
+    for (std::size_t i = 0; i < times; ++i)
+      all += one;
+    return all;
+  };
+  VImage grey = make_picture(128, 128, 3, [](int, int, int) { return 128 / 255.0; });
+  std::vector<std::string> files = {"--dither", "ordered", "--gamma", "1"};
+  for (const auto &c : linear)
+    for (const char *format : {".png", ".jpg[Q=100]"})
+      files.push_back(save_picture(with_profile(grey, c.profile),
+                                   std::string("linear-") + c.name + format));
+  program_run run = picture(files);
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::size_t count = files.size() - 4;
+  ASSERT_TRUE(run.out == repeated(run.out, count)) << "streams differ";
+  EXPECT_NEAR(decode(run.out.substr(0, run.out.size() / count)).white(0, 0, 128, 128),
+              128 / 255.0, 0.005);
+  // A picture of every value in each colour, and noise, so that the least
+  // change of light shows in the dithered bytes.
+  VImage varied = make_picture(256, 96, 3, [](int x, int y, int band) {
+    std::uint32_t h = static_cast<std::uint32_t>(x * 7919 + y * 104729 + band * 31);
+    h = (h ^ (h >> 13)) * 2654435761u;
+    return y < 48 ? x / 255.0 : ((h >> 8) & 0xFF) / 255.0;
+  });
+  const struct {
+    const char *name;
+    std::string profile;
+  } srgb[] = {
+      {"libvips's sRGB", libvips_srgb_profile()},
+      {"sRGB IEC61966-2.1", made(2, "sRGB IEC61966-2.1", srgb_table_curve(1024))},
+      {"compact v2", made(2, "c2", srgb_table_curve(26))},
+      {"compact v4",
+       made(4, "sRGB",
+            parametric_curve(3, {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045}))},
+      {"sRGB named Linear", made(2, "Linear", srgb_table_curve(1024))},
+  };
+  for (const char *format : {".png", ".jpg[Q=95]"}) {
+    program_run without = picture({save_picture(varied, std::string("varied") + format)});
+    ASSERT_EQ(without.status, 0) << without.err;
+    std::vector<std::string> with_srgb;
+    for (const auto &c : srgb)
+      with_srgb.push_back(save_picture(with_profile(varied, c.profile),
+                                       std::string("varied-") + c.name + format));
+    program_run with = picture(with_srgb);
+    EXPECT_EQ(with.status, 0) << with.err;
+    std::size_t size = without.out.size();
+    ASSERT_EQ(with.out.size(), size * with_srgb.size()) << format;
+    for (std::size_t i = 0; i < with_srgb.size(); ++i)
+      EXPECT_EQ(with.out.compare(i * size, size, without.out), 0)
+          << srgb[i].name << format;
   }
 }
 

@@ -340,36 +340,46 @@ TEST(PictureFaults, DarkGreysFollowTheLinearToe) {
 // ---- messages
 
 // A file name's control bytes reach standard error escaped, \xNN, so that
-// the message stays one line and sends the terminal no sequence.
+// the message stays one line and sends the terminal no sequence: C0 and DEL,
+// and C1 (0x9B is CSI to a terminal in 8-bit mode), alone or encoded in
+// UTF-8 (U+009B); names in UTF-8 are shown as they are.
 TEST(PictureFaults, ControlBytesOfAFileNameAreEscaped) {
-  const std::string name = "a\33[2Jb\7c\nd\x7f\te";
-  const std::string shown = "a\\x1B[2Jb\\x07c\\x0Ad\\x7F\\x09e";
+  const struct {
+    std::string name, shown;
+  } names[] = {
+      {"a\33[2Jb\7c\nd\x7f\te", "a\\x1B[2Jb\\x07c\\x0Ad\\x7F\\x09e"},
+      {"b\x9B[31mc\xC2\x9B[0m caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC",
+       "b\\x9B[31mc\\xC2\\x9B[0m caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"},
+  };
   std::string png = read_file(save_picture(
       make_picture(64, 64, 1, [](int x, int y, int) { return ((x * y) % 7) / 6.0; }),
       "for-controls.png"));
-  save_bytes("hello\n", name + ".txt");
-  save_bytes(png.substr(0, png.size() / 2), name + ".png");
-  const struct {
-    const char *what;
-    std::string suffix;
-    std::string message; // after the name
-  } cases[] = {
-      {"not found", "-missing.png", ": not found\n"},
-      {"not a picture", ".txt", ": not a picture"},
-      {"cut short", ".png", ": a PNG image cut short"},
-  };
-  for (const auto &c : cases) {
-    program_run run = picture({picture_path(name + c.suffix)});
-    EXPECT_EQ(run.status, 1) << c.what;
-    std::string prefix =
-        "img2bitgraph: " + picture_path("") + shown + c.suffix + c.message;
-    EXPECT_EQ(run.err.substr(0, prefix.size()), prefix) << c.what;
-    // One line, and no control byte but its end.
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.what << ": " << run.err;
-    for (std::size_t i = 0; i + 1 < run.err.size(); ++i) {
-      auto byte = static_cast<unsigned char>(run.err[i]);
-      EXPECT_TRUE(byte >= 0x20 && byte != 0x7F)
-          << c.what << ": byte " << static_cast<int>(byte) << " at " << i;
+  for (const auto &n : names) {
+    save_bytes("hello\n", n.name + ".txt");
+    save_bytes(png.substr(0, png.size() / 2), n.name + ".png");
+    const struct {
+      const char *what;
+      std::string suffix;
+      std::string message; // after the name
+    } cases[] = {
+        {"not found", "-missing.png", ": not found\n"},
+        {"not a picture", ".txt", ": not a picture"},
+        {"cut short", ".png", ": a PNG image cut short"},
+    };
+    for (const auto &c : cases) {
+      std::string label = n.shown + c.suffix;
+      program_run run = picture({picture_path(n.name + c.suffix)});
+      EXPECT_EQ(run.status, 1) << label;
+      std::string prefix =
+          "img2bitgraph: " + picture_path("") + n.shown + c.suffix + c.message;
+      EXPECT_EQ(run.err.substr(0, prefix.size()), prefix) << label;
+      // One line, and no control byte but its end.
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << label << ": " << run.err;
+      for (std::size_t i = 0; i + 1 < run.err.size(); ++i) {
+        auto byte = static_cast<unsigned char>(run.err[i]);
+        EXPECT_TRUE(byte >= 0x20 && byte != 0x7F && byte != 0x9B)
+            << label << ": byte " << static_cast<int>(byte) << " at " << i;
+      }
     }
   }
   // An option's value, likewise.
@@ -378,6 +388,30 @@ TEST(PictureFaults, ControlBytesOfAFileNameAreEscaped) {
   EXPECT_EQ(run.err, "img2bitgraph: --dither takes floyd-steinberg, atkinson, ordered or "
                      "threshold, not '\\x1B]0;x\\x07'" +
                          usage_hint);
+}
+
+// A name made only of control bytes is shown whole: each byte takes the four
+// of its escape, the most that a byte can take (200 of them, a message longer
+// than 512 bytes).
+TEST(PictureFaults, ANameOfControlBytesAloneIsShownWhole) {
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"\x01\x1B\x7F\x9B\x9B\x1F", "\\x01\\x1B\\x7F\\x9B\\x9B\\x1F"},
+      {"\xC2\x9B", "\\xC2\\x9B"},
+      {std::string(200, '\x9B'),
+       [] {
+         std::string shown;
+         for (int i = 0; i < 200; ++i)
+           shown += "\\x9B";
+         return shown;
+       }()},
+  };
+  for (const auto &c : cases) {
+    program_run run = picture({c.name});
+    EXPECT_EQ(run.status, 1) << c.shown;
+    EXPECT_EQ(run.err, "img2bitgraph: " + c.shown + ": not found\n");
+  }
 }
 
 } // namespace

@@ -90,21 +90,27 @@ std::string noise_png(int width, int height, std::uint32_t seed, const char *nam
 // Where the stop comes: while the first stream is blocked on the full
 // terminal (it waits for the terminator, so it is taken between the two
 // pictures), or once the first stream is all there, while the program waits
-// for the second picture on its standard input.
-enum class stop_at { in_first_stream, waiting_for_second };
+// for the second picture on its standard input, or while it reads the
+// second picture, half of which has come.
+enum class stop_at { in_first_stream, waiting_for_second, in_second_picture };
 
-// img2bitgraph FIRST - on a terminal, stopped and continued at the given
-// point, the second picture written to its standard input after the
-// continue: the terminal has first_stream when the program stops, with the
-// settings it had at the start; once continued, output processing is off
-// again; at the end it has first_stream then rest, and its first settings.
+// img2bitgraph FIRST - on a terminal, stopped and continued at each point,
+// the second picture written to its standard input after the continue (its
+// first half before the stop, in the second picture): the terminal has first_stream when
+// the program stops, with the settings it had at the start; once continued, output
+// processing is off again; at the end it has first_stream then rest, and its first
+// settings.
 void stop_between_two_pictures(const std::string &first, const std::string &first_stream,
                                const std::string &second, const std::string &rest,
                                int exit_status) {
-  for (stop_at when : {stop_at::in_first_stream, stop_at::waiting_for_second}) {
-    const char *name = when == stop_at::in_first_stream
-                           ? "stop in the first stream"
-                           : "stop before the second picture";
+  for (stop_at when : {stop_at::in_first_stream, stop_at::waiting_for_second,
+                       stop_at::in_second_picture}) {
+    const char *name = when == stop_at::in_first_stream ? "stop in the first stream"
+                       : when == stop_at::waiting_for_second
+                           ? "stop before the second picture"
+                           : "stop in the second picture";
+    // What the program is given before the stop, and after the continue.
+    std::size_t before_stop = when == stop_at::in_second_picture ? second.size() / 2 : 0;
     picture_child child = start_on_terminal({first, "-"});
     if (when == stop_at::in_first_stream) {
       ASSERT_TRUE(blocked_writing(child.master, patience)) << name;
@@ -116,6 +122,9 @@ void stop_between_two_pictures(const std::string &first, const std::string &firs
             return child.screen.size() >= first_stream.size();
           },
           patience))
+          << name;
+      ASSERT_EQ(write(child.input, second.data(), before_stop),
+                static_cast<ssize_t>(before_stop))
           << name;
     }
     kill(child.pid, SIGTSTP);
@@ -129,8 +138,9 @@ void stop_between_two_pictures(const std::string &first, const std::string &firs
     kill(child.pid, SIGCONT);
     EXPECT_TRUE(comes_true([&] { return !processes_output(child.slave); }, patience))
         << name;
-    ASSERT_EQ(write(child.input, second.data(), second.size()),
-              static_cast<ssize_t>(second.size()))
+    ASSERT_EQ(
+        write(child.input, second.data() + before_stop, second.size() - before_stop),
+        static_cast<ssize_t>(second.size() - before_stop))
         << name;
     close(child.input);
     child.input = -1;

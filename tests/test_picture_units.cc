@@ -3,21 +3,24 @@
 // clamping, the fitted size, and the resampler's
 // short last box and leftover taps; the command line (an option given
 // twice, the option an unknown one is taken to mean); the tone's gamma by
-// the share of black; what libvips's messages mean and the check of a PNM
-// header.
+// the share of black; what libvips's messages mean, whether a colour
+// profile is sRGB's, and the check of a PNM header.
 #include "picture/dither.h"
 #include "picture/fit.h"
 #include "picture/options.h"
 #include "picture/pnm_header.h"
+#include "picture/profile.h"
 #include "picture/reason.h"
 #include "picture/resample.h"
 #include "picture/tone.h"
 #include "run/message.h"
+#include "picture_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -276,8 +279,10 @@ std::vector<float> resampled(int in_width, int in_height, int out_width, int out
 }
 
 // Sizes where the box factor does not divide the side, so that the last
-// box holds fewer pixels: a flat picture stays flat there too, and the last
-// box is the mean of all it holds, whatever they are.
+// box holds fewer pixels: a flat picture stays flat there too, the last box
+// is the mean of all it holds, whatever they are, and it is not left out.
+// (The resampler's sums hold exactly its boxes, so that under
+// AddressSanitizer a box summed past them is seen too.)
 TEST(Resample, TheShortLastBoxIsAveragedOverWhatItHolds) {
   const struct {
     int in_width, in_height, out_width, out_height;
@@ -319,6 +324,19 @@ TEST(Resample, TheShortLastBoxIsAveragedOverWhatItHolds) {
         resampled(c.in_width, c.in_height, c.out_width, c.out_height, averaged);
     for (std::size_t i = 0; i < a.size(); ++i)
       EXPECT_NEAR(a[i], b[i], 1e-6) << label << ", output " << i;
+    // And the last box counts: all 1 rather than all 0, it lifts the last
+    // output pixel (or row) by its weight there, at least a tenth.
+    auto last_box = [&](float value) {
+      return [=](int x, int y) {
+        int i = across ? x : y;
+        return i < last_start ? 0.75f : value;
+      };
+    };
+    std::vector<float> bright =
+        resampled(c.in_width, c.in_height, c.out_width, c.out_height, last_box(1));
+    std::vector<float> dark =
+        resampled(c.in_width, c.in_height, c.out_width, c.out_height, last_box(0));
+    EXPECT_GT(bright.back() - dark.back(), 0.1f) << label;
   }
 }
 
@@ -340,6 +358,148 @@ TEST(Resample, TapsLeftOverAfterTheFoursCount) {
     EXPECT_GT(left[0], 0.1f) << width << " pixels";
     EXPECT_NEAR(right[1], left[0], 1e-6) << width << " pixels";
     EXPECT_NEAR(right[0], left[1], 1e-6) << width << " pixels";
+  }
+}
+
+// ---- colour profiles
+
+// sRGB's transfer function as a parametric curve's parameters: g, a, b, c,
+// d of function type 3, and e, f of type 4, zero.
+const std::vector<double> srgb_parameters = {
+    2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045, 0, 0};
+
+// A profile of sRGB's primaries, version 2 or 4, named description, with
+// curve as each of its three curves.
+test_profile made(int version, const char *description, const std::string &curve) {
+  test_profile profile;
+  profile.version = version;
+  profile.description = description;
+  for (std::string &c : profile.curves)
+    c = curve;
+  return profile;
+}
+
+// The tag signature's data in profile's bytes.
+char *tag_data_of(std::string &profile, const char *signature) {
+  auto u32 = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(profile[at])) << 24 |
+           static_cast<std::size_t>(static_cast<unsigned char>(profile[at + 1])) << 16 |
+           static_cast<std::size_t>(static_cast<unsigned char>(profile[at + 2])) << 8 |
+           static_cast<unsigned char>(profile[at + 3]);
+  };
+  for (std::size_t i = 0; i < u32(128); ++i)
+    if (profile.compare(132 + 12 * i, 4, signature) == 0)
+      return profile.data() + u32(132 + 12 * i + 4);
+  return nullptr;
+}
+
+// libvips's sRGB profile with its names changed to "Line" (same length), or
+// with curves in a straight line, its names kept.
+std::string libvips_srgb_renamed() {
+  std::string profile = libvips_srgb_profile();
+  for (std::size_t at = profile.find("sRGB"); at != std::string::npos;
+       at = profile.find("sRGB", at))
+    profile.replace(at, 4, "Line");
+  return profile;
+}
+
+std::string libvips_srgb_linear() {
+  std::string profile = libvips_srgb_profile();
+  for (const char *signature : {"rTRC", "gTRC", "bTRC"}) {
+    char *curve = tag_data_of(profile, signature);
+    EXPECT_EQ(std::memcmp(curve, "curv\0\0\0\0\0\0\x04\0", 12), 0) << signature;
+    for (int i = 0; i < 1024; ++i) {
+      int value = (i * 65535 + 511) / 1023;
+      curve[12 + 2 * i] = static_cast<char>(value >> 8);
+      curve[13 + 2 * i] = static_cast<char>(value & 0xFF);
+    }
+  }
+  return profile;
+}
+
+// A profile is taken for sRGB's by its colourants and curves, whatever its
+// name: sRGB's common profiles are (libvips's own, the 1024-entry tables of
+// the long-standing one, the short tables of compact ones, version 4's
+// parametric curves), and a profile named sRGB whose light or primaries
+// differ is not, nor one that a colour engine reads by a lookup table, nor
+// one cut short.
+TEST(Profile, SrgbIsKnownByWhatTheProfileHolds) {
+  test_profile v2 = made(2, "sRGB IEC61966-2.1", srgb_table_curve(1024));
+  test_profile v4 =
+      made(4, "sRGB",
+           parametric_curve(3, {srgb_parameters.begin(), srgb_parameters.begin() + 5}));
+  auto changed = [](test_profile profile, auto change) {
+    change(profile);
+    return icc_profile(profile);
+  };
+  std::string libvips_srgb = libvips_srgb_profile();
+  ASSERT_GT(libvips_srgb.size(), 3000u);
+  const struct {
+    const char *name;
+    std::string profile;
+    bool srgb;
+  } cases[] = {
+      {"libvips's sRGB", libvips_srgb, true},
+      {"libvips's sRGB, renamed", libvips_srgb_renamed(), true},
+      {"libvips's sRGB with straight curves", libvips_srgb_linear(), false},
+      {"v2, 1024 entries", icc_profile(v2), true},
+      {"v2, 26 entries", icc_profile(made(2, "sRGB", srgb_table_curve(26))), true},
+      {"v2, 16 entries", icc_profile(made(2, "sRGB", srgb_table_curve(16))), true},
+      {"v2, 8 entries", icc_profile(made(2, "sRGB", srgb_table_curve(8))), false},
+      {"v4, parametric 3", icc_profile(v4), true},
+      {"v4, parametric 4",
+       icc_profile(made(4, "sRGB", parametric_curve(4, srgb_parameters))), true},
+      {"v2 named Linear", icc_profile(made(2, "Linear", srgb_table_curve(1024))), true},
+      {"v2 Linear sRGB", icc_profile(made(2, "Linear sRGB", identity_curve())), false},
+      {"v4 Linear sRGB", icc_profile(made(4, "Linear sRGB", identity_curve())), false},
+      {"linear table",
+       icc_profile(made(2, "sRGB", table_curve(1024, [](double x) { return x; }))),
+       false},
+      {"power 2.2", icc_profile(made(2, "sRGB", power_curve(2.2))), false},
+      {"parametric power 2.4", icc_profile(made(4, "sRGB", parametric_curve(0, {2.4}))),
+       false},
+      {"green alone straight",
+       changed(v2, [](test_profile &p) { p.curves[1] = identity_curve(); }), false},
+      {"blue alone a power",
+       changed(v4, [](test_profile &p) { p.curves[2] = power_curve(2.2); }), false},
+      {"Display P3's primaries",
+       changed(v2,
+               [](test_profile &p) {
+                 const double p3[3][3] = {{0.5151, 0.2412, -0.0011},
+                                          {0.2920, 0.6922, 0.0419},
+                                          {0.1571, 0.0666, 0.7841}};
+                 std::memcpy(p.colourants, p3, sizeof p3);
+               }),
+       false},
+      {"red's X 0.0015 off",
+       changed(v2, [](test_profile &p) { p.colourants[0][0] += 0.0015; }), true},
+      {"red's X 0.003 off",
+       changed(v2, [](test_profile &p) { p.colourants[0][0] += 0.003; }), false},
+      {"blue's Z 0.003 off",
+       changed(v4, [](test_profile &p) { p.colourants[2][2] -= 0.003; }), false},
+      {"a lookup table too", changed(v2, [](test_profile &p) { p.device_table = true; }),
+       false},
+      {"Lab connection space",
+       changed(v2, [](test_profile &p) { p.connection_space = "Lab "; }), false},
+      {"grey", changed(v2, [](test_profile &p) { p.colour_space = "GRAY"; }), false},
+      {"a curve of another type",
+       changed(v2, [](test_profile &p) { p.curves[0].replace(0, 4, "sf32"); }), false},
+      {"a parametric type past 4",
+       changed(v4, [](test_profile &p) { p.curves[0][9] = 5; }), false},
+      {"a table longer than its tag",
+       changed(v2, [](test_profile &p) { p.curves[0].resize(12 + 2 * 1000); }), false},
+      {"parameters cut short",
+       changed(v4, [](test_profile &p) { p.curves[0].resize(12 + 4 * 4); }), false},
+      {"cut short", libvips_srgb.substr(0, 4000), false},
+      {"the header alone", libvips_srgb.substr(0, 132), false},
+      {"less than a header", libvips_srgb.substr(0, 100), false},
+  };
+  for (const auto &c : cases) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(c.profile.data());
+    // A copy of the bytes alone, so that a read past them is seen (with
+    // AddressSanitizer).
+    std::vector<unsigned char> alone(bytes, bytes + c.profile.size());
+    EXPECT_EQ(srgb_profile(alone.data(), alone.size()), c.srgb) << c.name;
   }
 }
 
@@ -517,6 +677,20 @@ TEST(Reason, LibvipsMessagesInAUsersWords) {
       {"a WebP image", "webp2vips: unable to parse image\nmore", "",
        "a damaged WebP image: unable to parse image"},
       {"a PNG image", "", "", "a damaged PNG image"},
+      // Phrases as whole words only, "eof" among them.
+      {"a TIFF image", "tiff2vips: TIFFFillStrip: Read error on strip 3; got EOF", "",
+       "a TIFF image cut short"},
+      {"a TIFF image", "", "eof\n", "a TIFF image cut short"},
+      {"a TIFF image", "tiff2vips: EOF.", "", "a TIFF image cut short"},
+      {"a TIFF image",
+       "tiff2vips: MissingRequired: TIFF directory is missing required \"TileOffsets\" "
+       "field",
+       "",
+       "a damaged TIFF image: TIFF directory is missing required \"TileOffsets\" field"},
+      {"a TIFF image", "tiff2vips: no eofs, no geof, no eof2", "",
+       "a damaged TIFF image: no eofs, no geof, no eof2"},
+      {"a PNG image", "", "not enough data-\n", "a PNG image cut short"},
+      {"a PNG image", "", "not enough datasets\n", "a damaged PNG image"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(describe_damage(c.format, c.message, c.warnings), c.said) << c.message;

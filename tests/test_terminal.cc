@@ -459,6 +459,44 @@ TEST(Terminal, AStopInThePictureWaitsForTheTerminator) {
   }
 }
 
+// Ctrl-Z in the middle of a picture whose input then ends early: the stop
+// waits for the terminator, which the failure writes, and is taken before
+// the message. Stopped, the terminal has the stream cut short and closed,
+// as a pipe gets it, and no message yet, with the settings back; continued,
+// the message follows, its line feed as CR LF, and the run ends with status
+// 1 and the settings as before.
+TEST(Terminal, AStopInAPictureThatFailsIsTakenBeforeTheMessage) {
+  if (program_command(encoder).size() > 1)
+    GTEST_SKIP() << "the emulator handles the signals";
+  const std::string image = large_image();
+  const std::string cut = image.substr(0, image.size() / 2);
+  const program_run pipe = run_program(encoder, {}, cut);
+  ASSERT_EQ(pipe.status, 1);
+  ASSERT_TRUE(cut_and_closed(pipe.out, run_program(encoder, {}, image).out));
+  ASSERT_EQ(pipe.err.find('\n'), pipe.err.size() - 1) << pipe.err;
+  const std::string message = pipe.err.substr(0, pipe.err.size() - 1) + "\r\n";
+  terminal_child child = start_on_terminal({}, cut);
+  ASSERT_TRUE(comes_true([&] { return !processes_output(child.slave); }));
+  ASSERT_TRUE(blocked_writing(child.master));
+  kill(child.pid, SIGTSTP);
+  int status = wait_for(child, WUNTRACED, true);
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  read_available(child.master, child.screen);
+  EXPECT_TRUE(child.screen == pipe.out)
+      << "stopped after " << child.screen.size() << " of " << pipe.out.size()
+      << " bytes, ending in "
+      << testing::PrintToString(child.screen.substr(
+             child.screen.size() > 80 ? child.screen.size() - 80 : 0));
+  EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before));
+  kill(child.pid, SIGCONT);
+  status = wait_for(child, 0, true);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_TRUE(child.screen == pipe.out + message) << testing::PrintToString(
+      child.screen.substr(child.screen.size() > 80 ? child.screen.size() - 80 : 0));
+  EXPECT_EQ(describe(settings_of(child.slave)), describe(child.before));
+  finish(child);
+}
+
 // Stops outside the graphics string, while pbm2bitgraph waits for its
 // input: each one, the second too, puts the settings back while stopped,
 // and what the user changes during a stop is kept, at the next continue and

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 // The formats img2bitgraph reads, as its messages list them.
 static const char read_formats[] =
@@ -26,8 +27,8 @@ namespace {
 
 // What libvips's messages and warnings say, in their own words, and what it
 // means: the data ended early (cut short), or part of it is lost, put in a
-// user's words. The first phrase found decides, whatever the case of its
-// letters.
+// user's words. The first phrase found as whole words decides, whatever the
+// case of its letters: "eof" is not found in "TileOffsets".
 struct phrase {
   const char *said;
   bool cut_short;
@@ -55,11 +56,27 @@ constexpr phrase phrases[] = {
     {"libpng read error", false, ""},
 };
 
+bool letter_or_digit(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
+
+// Whether words is in text with no letter or digit just before or after it.
+bool has_words(const std::string &text, std::string_view words) {
+  for (std::size_t at = text.find(words); at != std::string::npos;
+       at = text.find(words, at + 1)) {
+    std::size_t end = at + words.size();
+    if ((at == 0 || !letter_or_digit(text[at - 1])) &&
+        (end == text.size() || !letter_or_digit(text[end])))
+      return true;
+  }
+  return false;
+}
+
 const phrase *first_phrase(std::string said) {
   for (char &c : said)
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const phrase &p : phrases)
-    if (said.find(p.said) != std::string::npos)
+    if (has_words(said, p.said))
       return &p;
   return nullptr;
 }

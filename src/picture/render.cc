@@ -1,11 +1,10 @@
 #include "picture/render.h"
 
+#include "picture/profile.h"
 #include "picture/resample.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <string_view>
 
 std::string take_vips_error() {
   std::string text = vips_error_buffer();
@@ -64,35 +63,15 @@ struct rendering_images {
 // Rec. 709's weights, those of sRGB's primaries.
 constexpr float weights[3] = {0.2126f, 0.7152f, 0.0722f};
 
-// Whether picture's embedded colour profile is sRGB's, by the description
-// that ICC profiles carry (in ASCII in their version 2, in UTF-16 in 4): its
-// values then mean what the tables say.
-bool srgb_profile(VipsImage *picture) {
+// Whether picture has an embedded colour profile other than sRGB's (by what
+// the profile holds): its values then mean what the profile says.
+bool other_profile(VipsImage *picture) {
   const void *data = nullptr;
   std::size_t size = 0;
-  if (vips_image_get_blob(picture, VIPS_META_ICC_NAME, &data, &size) != 0)
+  if (vips_image_get_typeof(picture, VIPS_META_ICC_NAME) == 0)
     return false;
-  const auto *bytes = static_cast<const unsigned char *>(data);
-  auto big_endian = [&](std::size_t at) {
-    return static_cast<std::size_t>(bytes[at]) << 24 | bytes[at + 1] << 16 |
-           bytes[at + 2] << 8 | bytes[at + 3];
-  };
-  // The header (128 bytes, the colour space at 16), then the count of tags
-  // and a signature, offset and size for each.
-  if (size < 132 || std::memcmp(bytes + 16, "RGB ", 4) != 0)
-    return false;
-  std::size_t tags = big_endian(128);
-  for (std::size_t i = 0; i < tags && 132 + 12 * i + 12 <= size; ++i) {
-    const unsigned char *tag = bytes + 132 + 12 * i;
-    std::size_t offset = big_endian(132 + 12 * i + 4);
-    std::size_t length = big_endian(132 + 12 * i + 8);
-    if (std::memcmp(tag, "desc", 4) != 0 || offset > size || length > size - offset)
-      continue;
-    std::string_view text(reinterpret_cast<const char *>(bytes + offset), length);
-    return text.find("sRGB") != std::string_view::npos ||
-           text.find(std::string_view("\0s\0R\0G\0B", 8)) != std::string_view::npos;
-  }
-  return false;
+  return vips_image_get_blob(picture, VIPS_META_ICC_NAME, &data, &size) != 0 ||
+         !srgb_profile(static_cast<const unsigned char *>(data), size);
 }
 
 // picture as pixels that light_row reads: itself when it is 8-bit sRGB or
@@ -107,8 +86,7 @@ VipsImage *pixels_to_read(rendering_images &made, VipsImage *picture, int maxval
   int colours = bands - layout->alpha;
   VipsInterpretation kind = vips_image_get_interpretation(picture);
   layout->opaque = static_cast<float>(opaque_alpha(picture));
-  bool profiled =
-      vips_image_get_typeof(picture, VIPS_META_ICC_NAME) != 0 && !srgb_profile(picture);
+  bool profiled = other_profile(picture);
   if (!profiled && vips_image_get_format(picture) == VIPS_FORMAT_UCHAR &&
       (kind == VIPS_INTERPRETATION_sRGB || kind == VIPS_INTERPRETATION_B_W) &&
       (colours == 1 || colours == 3)) {

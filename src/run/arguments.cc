@@ -63,12 +63,21 @@ bool is_shell_word(const char *text) {
   std::size_t length = std::strlen(text);
   if (length == 0 || length > 64 || text[0] == '=')
     return false;
-  for (const char *p = text; *p != '\0'; ++p) {
+  for (const char *p = text; *p != '\0';) {
     auto c = static_cast<unsigned char>(*p);
+    if (c >= 0x80) {
+      // A character of a UTF-8 name, which a terminal shows as it is.
+      std::size_t length = shown_character_length(p);
+      if (length == 0)
+        return false;
+      p += length;
+      continue;
+    }
     bool letter_or_digit =
         (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!letter_or_digit && c < 0x80 && std::strchr("%+,-./:=@_", c) == nullptr)
+    if (!letter_or_digit && std::strchr("%+,-./:=@_", c) == nullptr)
       return false;
+    ++p;
   }
   return true;
 }

@@ -29,7 +29,8 @@ extern const char usage_text[];
 void answer_help_or_version(int argc, char *const argv[]);
 
 // True when text is non-empty, at most 64 bytes, and a shell takes it as it
-// is: only letters, digits, bytes past 0x7F (as in UTF-8 names) and
+// is: only letters, digits, characters past U+009F in valid UTF-8 (as in
+// names; see shown_character_length in run/message.h) and
 // % + , - . / : = @ _, with no = first (zsh's command path). Anything else
 // needs quoting or would break the message line; so does ~, which shells
 // expand at a word's start or after = and zsh may take for a pattern.

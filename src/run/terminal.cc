@@ -76,6 +76,25 @@ static volatile std::sig_atomic_t stop_waiting = 0;
 
 constexpr int ending_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
+// Held while the settings or the hold change: a program with threads of its
+// own (img2bitgraph's decoding) may run a handler in one thread while
+// another runs a handler or restore_output_processing, and no handler may
+// turn processing off after the settings are put back, nor read the
+// settings while another turns it off. A thread takes it only with the
+// handled signals blocked (a handler's mask holds them all), so that no
+// handler waits for its own thread; each holds it for a few calls at most.
+// An ending signal's handler does not wait for it: it ends the run at once.
+static std::atomic_flag settings_lock = ATOMIC_FLAG_INIT;
+
+static void lock_settings() {
+  while (settings_lock.test_and_set(std::memory_order_acquire)) {
+  }
+}
+
+static void unlock_settings() {
+  settings_lock.clear(std::memory_order_release);
+}
+
 static void apply_unprocessed(int when) {
   termios raw = held_settings;
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -131,12 +150,14 @@ static void install(int sig, void (*handler)(int)) {
 // terminal has then, changed there or not), or after a SIGCONT without one.
 static void on_continue(int) {
   int saved_errno = errno;
+  lock_settings();
   if (holding) {
     if (stopped_with_settings_back)
       tcgetattr(terminal_fd, &held_settings);
     stopped_with_settings_back = 0;
     apply_unprocessed(TCSANOW);
   }
+  unlock_settings();
   errno = saved_errno;
 }
 
@@ -148,10 +169,12 @@ static void on_stop(int sig) {
     return;
   }
   int saved_errno = errno;
+  lock_settings();
   if (holding) {
     tcsetattr(terminal_fd, TCSANOW, &held_settings);
     stopped_with_settings_back = 1;
   }
+  unlock_settings();
   // Stopped here until SIGCONT, whose handler then follows; in an orphaned
   // process group the stop does not happen.
   take_default_action(sig);
@@ -217,8 +240,10 @@ void restore_output_processing() {
   sigset_t handled = handled_signals();
   sigset_t before;
   sigprocmask(SIG_BLOCK, &handled, &before);
+  lock_settings();
   tcsetattr(terminal_fd, TCSADRAIN, &held_settings);
   holding = 0;
+  unlock_settings();
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
