@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 // The first byte after the white space and the sign.
 static const char *skip_to_digits(const char *text, bool *negative) {
@@ -104,9 +103,10 @@ void refuse_terminal_input(std::FILE *input, const char *what, const char *name,
 void refuse_terminal_file(const char *path, const char *what, const char *placeholder) {
   if (!names_terminal(path))
     return;
-  std::vector<char> shown(4 * std::strlen(path) + 1);
-  escape_controls(path, shown.data(), shown.size());
+  // A terminal's name is short; a longer one is cut to fit.
+  char shown[256];
+  escape_controls(path, shown, sizeof shown);
   fail("%s: a terminal, from which a %s would only come as typed: name the %s's file "
        "(%s %s)",
-       shown.data(), what, what, program_name, placeholder);
+       shown, what, what, program_name, placeholder);
 }
