@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 // libvips's warnings about the picture being read, such as a JPEG
 // decoder's "premature end of data segment" for data that stops before its
@@ -93,6 +95,11 @@ bool start_picture_reading(const char *argv0, std::string *problem) {
   }
   // Each picture is read once: a cache would only hold on to their memory.
   vips_cache_set_max(0);
+  // Each of libvips's threads holds its own strips (a row's width, in
+  // floats where the picture is converted): two, one decoding while the
+  // other is taken, keep a run's memory the same on a machine of any size.
+  if (vips_concurrency_get() > 2)
+    vips_concurrency_set(2);
   block_untrusted_loaders();
   g_log_set_handler(
       "VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
@@ -114,11 +121,14 @@ enum class decoding {
               // JPEG whole (a JPEG's coefficients)
   webp,       // whole, at the size it is scaled to as it is decoded; a
               // lossless or extended one also whole at its full size inside
+  tiles,      // a strip at a time, but a tiled TIFF a row of tiles at a
+              // time, and a TIFF through a pipe held whole as it came
 };
 
 // The loader that reads each format, by the signature of its first bytes,
-// and the bytes it holds per pixel of a picture decoded whole: so many,
-// plus so many per byte of a decoded pixel's samples.
+// and the bytes it holds per pixel of a picture decoded whole (of a row of
+// tiles, for a tiled TIFF): so many, plus so many per byte of a decoded
+// pixel's samples.
 struct format_reader {
   file_format format;
   const char *loader; // libvips's name for its loader from a source
@@ -133,7 +143,7 @@ struct format_reader {
 constexpr format_reader readers[] = {
     {file_format::jpeg, "jpegload_source", false, false, decoding::interlaced, 0, 2},
     {file_format::png, "pngload_source", false, false, decoding::interlaced, 0, 1.1},
-    {file_format::tiff, "tiffload_source", false, false, decoding::strips, 0, 0},
+    {file_format::tiff, "tiffload_source", false, false, decoding::tiles, 0, 1},
     {file_format::gif, "gifload_source", false, false, decoding::whole, 6, 0},
     {file_format::webp, "webpload_source", false, false, decoding::webp, 5, 0},
     {file_format::heif, "heifload_source", true, false, decoding::whole, 0, 2.5},
@@ -173,6 +183,10 @@ struct picture_input {
   long long limit = 0;
   long long taken = 0;
   bool too_long = false;
+  // A TIFF's tiles, from its first directory ({0, 0}: in strips), and the
+  // bytes of it held in memory, as a pipe's TIFF is.
+  picture_size tile = {0, 0};
+  long long held_input = 0;
 };
 
 int descriptor(const picture_input &input) {
@@ -324,6 +338,110 @@ picture_size png_size(const picture_input &input) {
           static_cast<int>(std::min(field(20), 0x7FFFFFFFul))};
 }
 
+// Reads length bytes at offset of source into into: false when the source
+// ends before them or cannot be read.
+bool read_at(VipsSource *source, unsigned long long offset, unsigned char *into,
+             std::size_t length) {
+  if (offset > static_cast<unsigned long long>(LLONG_MAX) ||
+      vips_source_seek(source, static_cast<gint64>(offset), SEEK_SET) !=
+          static_cast<gint64>(offset))
+    return false;
+  while (length > 0) {
+    gint64 got = vips_source_read(source, into, length);
+    if (got <= 0)
+      return false;
+    into += got;
+    length -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// The unsigned number of size bytes at p, in the byte order of a TIFF
+// that starts with "MM" (big-endian) or "II".
+unsigned long long tiff_number(const unsigned char *p, int size, bool big_endian) {
+  unsigned long long value = 0;
+  for (int i = 0; i < size; ++i)
+    value |= static_cast<unsigned long long>(p[big_endian ? i : size - 1 - i])
+             << (8 * (size - 1 - i));
+  return value;
+}
+
+// The tile size of the first picture of a TIFF (classic or BigTIFF), from
+// the TileWidth and TileLength fields (322 and 323) of its first directory,
+// which may lie anywhere in the file; {0, 0} for one in strips, or whose
+// directory cannot be read (its loader then says why). Leaves the source
+// where it was read last: rewind it before loading.
+picture_size tiff_tile_size(VipsSource *source) {
+  unsigned char head[16];
+  if (!read_at(source, 0, head, sizeof head))
+    return {0, 0};
+  bool big_endian = head[0] == 'M';
+  bool big_tiff = tiff_number(head + 2, 2, big_endian) == 43;
+  // Classic: a count of 2 bytes, entries of 12 with 4-byte counts and
+  // values; BigTIFF: 8, 20, 8.
+  int count_size = big_tiff ? 8 : 2;
+  int entry_size = big_tiff ? 20 : 12;
+  int number_size = big_tiff ? 8 : 4;
+  unsigned long long directory =
+      tiff_number(head + (big_tiff ? 8 : 4), number_size, big_endian);
+  unsigned char count_bytes[8];
+  if (!read_at(source, directory, count_bytes, count_size))
+    return {0, 0};
+  // Its fields come in the order of their tags: the tiles' within the first
+  // few dozen.
+  unsigned long long entries =
+      std::min(tiff_number(count_bytes, count_size, big_endian), 256ull);
+  std::vector<unsigned char> table(entries * entry_size);
+  if (!read_at(source, directory + count_size, table.data(), table.size()))
+    return {0, 0};
+  picture_size tile = {0, 0};
+  for (unsigned long long i = 0; i < entries; ++i) {
+    const unsigned char *entry = table.data() + i * entry_size;
+    unsigned long long tag = tiff_number(entry, 2, big_endian);
+    unsigned long long type = tiff_number(entry + 2, 2, big_endian);
+    const unsigned char *value = entry + 4 + number_size;
+    // SHORT, LONG or LONG8, the first value in the field itself
+    unsigned long long number = type == 3    ? tiff_number(value, 2, big_endian)
+                                : type == 4  ? tiff_number(value, 4, big_endian)
+                                : type == 16 ? tiff_number(value, 8, big_endian)
+                                             : 0;
+    int side = static_cast<int>(std::min(number, 0x7FFFFFFFull));
+    if (tag == 322)
+      tile.width = side;
+    else if (tag == 323)
+      tile.height = side;
+  }
+  if (tile.width <= 0 || tile.height <= 0)
+    return {0, 0};
+  return tile;
+}
+
+// Finds a TIFF's tiles and, for a TIFF through a pipe, the bytes of it that
+// its loader holds: the whole input, which it reads to seek in it. False
+// when a pipe brought more than input_limit; the source rewound.
+bool read_tiff_layout(picture_input *input) {
+  input->tile = tiff_tile_size(input->source);
+  if (!input->regular && input->limit > 0) {
+    gint64 length = vips_source_length(input->source);
+    input->held_input = std::max<gint64>(length, 0);
+  }
+  if (input->too_long)
+    return false;
+  return vips_source_rewind(input->source) == 0;
+}
+
+// The pixels that decoding a picture of size full in tiles of size tile
+// holds (0 when it is not tiled), each tile decoded whole, however little
+// of it the picture covers: as many as three rows of tiles (those that
+// libvips's loader keeps, and the strips taken from them, converted), and
+// one tile more for each of libvips's two threads.
+double tile_pixels_held(picture_size full, picture_size tile) {
+  if (tile.width <= 0 || tile.height <= 0)
+    return 0;
+  double across = std::ceil(static_cast<double>(full.width) / tile.width);
+  return (3 * across + 2) * tile.width * tile.height;
+}
+
 // The bytes that decoding picture (full, at its full size) holds at once,
 // by how its loader holds it.
 double bytes_held(const format_reader &reader, const picture_input &input,
@@ -343,6 +461,9 @@ double bytes_held(const format_reader &reader, const picture_input &input,
     if (plain_lossy_webp(input))
       return 4.0 * vips_image_get_width(picture) * vips_image_get_height(picture);
     return per_pixel * full_pixels;
+  case decoding::tiles:
+    return static_cast<double>(input.held_input) +
+           per_pixel * tile_pixels_held(full, input.tile);
   }
   return 0;
 }
@@ -371,6 +492,21 @@ bool check_size(const format_reader &reader, const picture_input &input,
   double held = bytes_held(reader, input, picture, full);
   if (held <= whole_budget)
     return true;
+  if (reader.held == decoding::tiles) {
+    // The most pixels in a row of tiles whose decoding fits, beside the
+    // input held.
+    double per_pixel = (held - input.held_input) / tile_pixels_held(full, input.tile);
+    double tile = static_cast<double>(input.tile.width) * input.tile.height;
+    long long limit = static_cast<long long>(
+        ((whole_budget - input.held_input) / per_pixel - 2 * tile) / 3);
+    *problem = "too large to decode: " + format_name(reader) + " of " +
+               pixels_text(full) + " in tiles of " + std::to_string(input.tile.width) +
+               " x " + std::to_string(input.tile.height) +
+               " is decoded a row of tiles at a time, and img2bitgraph takes rows of at "
+               "most " +
+               std::to_string(limit) + " pixels of it (--max-pixels sets the limit)";
+    return false;
+  }
   // The most pixels of this format and kind whose decoding fits.
   long long limit = static_cast<long long>(pixels * (whole_budget / held));
   const char *kind = reader.held != decoding::interlaced  ? ""
@@ -426,6 +562,11 @@ bool check_header(const format_reader &reader, const picture_input &input,
 bool decode(const format_reader &reader, picture_input *input,
             const picture_options &options, VipsImage **loaded, grey_picture *grey,
             std::string *problem) {
+  if (reader.held == decoding::tiles && !read_tiff_layout(input)) {
+    vips_error_clear();
+    *problem = too_long_message(input_limit);
+    return false;
+  }
   loaded[0] = load(reader, input, 1);
   if (loaded[0] == nullptr) {
     std::string message = take_vips_error();
