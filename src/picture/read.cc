@@ -338,6 +338,15 @@ picture_size png_size(const picture_input &input) {
           static_cast<int>(std::min(field(20), 0x7FFFFFFFul))};
 }
 
+// "a PNG image" and so on, for messages.
+std::string format_name(const format_reader &reader) {
+  return file_format_name(reader.format);
+}
+
+std::string pixels_text(picture_size size) {
+  return std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
+}
+
 // Reads length bytes at offset of source into into: false when the source
 // ends before them or cannot be read.
 bool read_at(VipsSource *source, unsigned long long offset, unsigned char *into,
@@ -356,9 +365,8 @@ bool read_at(VipsSource *source, unsigned long long offset, unsigned char *into,
   return true;
 }
 
-// The unsigned number of size bytes at p, in the byte order of a TIFF
-// that starts with "MM" (big-endian) or "II".
-unsigned long long tiff_number(const unsigned char *p, int size, bool big_endian) {
+// The unsigned number of size bytes at p, big-endian or little-endian.
+unsigned long long number_at(const unsigned char *p, int size, bool big_endian) {
   unsigned long long value = 0;
   for (int i = 0; i < size; ++i)
     value |= static_cast<unsigned long long>(p[big_endian ? i : size - 1 - i])
@@ -376,34 +384,34 @@ picture_size tiff_tile_size(VipsSource *source) {
   if (!read_at(source, 0, head, sizeof head))
     return {0, 0};
   bool big_endian = head[0] == 'M';
-  bool big_tiff = tiff_number(head + 2, 2, big_endian) == 43;
+  bool big_tiff = number_at(head + 2, 2, big_endian) == 43;
   // Classic: a count of 2 bytes, entries of 12 with 4-byte counts and
   // values; BigTIFF: 8, 20, 8.
   int count_size = big_tiff ? 8 : 2;
   int entry_size = big_tiff ? 20 : 12;
   int number_size = big_tiff ? 8 : 4;
   unsigned long long directory =
-      tiff_number(head + (big_tiff ? 8 : 4), number_size, big_endian);
+      number_at(head + (big_tiff ? 8 : 4), number_size, big_endian);
   unsigned char count_bytes[8];
   if (!read_at(source, directory, count_bytes, count_size))
     return {0, 0};
   // Its fields come in the order of their tags: the tiles' within the first
   // few dozen.
   unsigned long long entries =
-      std::min(tiff_number(count_bytes, count_size, big_endian), 256ull);
+      std::min(number_at(count_bytes, count_size, big_endian), 256ull);
   std::vector<unsigned char> table(entries * entry_size);
   if (!read_at(source, directory + count_size, table.data(), table.size()))
     return {0, 0};
   picture_size tile = {0, 0};
   for (unsigned long long i = 0; i < entries; ++i) {
     const unsigned char *entry = table.data() + i * entry_size;
-    unsigned long long tag = tiff_number(entry, 2, big_endian);
-    unsigned long long type = tiff_number(entry + 2, 2, big_endian);
+    unsigned long long tag = number_at(entry, 2, big_endian);
+    unsigned long long type = number_at(entry + 2, 2, big_endian);
     const unsigned char *value = entry + 4 + number_size;
     // SHORT, LONG or LONG8, the first value in the field itself
-    unsigned long long number = type == 3    ? tiff_number(value, 2, big_endian)
-                                : type == 4  ? tiff_number(value, 4, big_endian)
-                                : type == 16 ? tiff_number(value, 8, big_endian)
+    unsigned long long number = type == 3    ? number_at(value, 2, big_endian)
+                                : type == 4  ? number_at(value, 4, big_endian)
+                                : type == 16 ? number_at(value, 8, big_endian)
                                              : 0;
     int side = static_cast<int>(std::min(number, 0x7FFFFFFFull));
     if (tag == 322)
@@ -414,6 +422,90 @@ picture_size tiff_tile_size(VipsSource *source) {
   if (tile.width <= 0 || tile.height <= 0)
     return {0, 0};
   return tile;
+}
+
+// The most bytes of metadata (EXIF, text, colour profiles) before a PNG's
+// or a JPEG's pixels that a picture may bring: its loader holds them whole,
+// two or three times over. A camera's photo brings less than a megabyte.
+constexpr unsigned long long metadata_limit = 16 * 1024 * 1024;
+
+// Whether a PNG's chunk of type holds metadata that its loader keeps.
+bool png_metadata(const unsigned char *type) {
+  for (const char *kept : {"eXIf", "tEXt", "zTXt", "iTXt", "iCCP"})
+    if (std::memcmp(type, kept, 4) == 0)
+      return true;
+  return false;
+}
+
+// A PNG's metadata chunks before its first IDAT chunk, from their headers:
+// each chunk's length and type, its data skipped.
+// Reads no further than just past metadata_limit.
+unsigned long long png_metadata_bytes(VipsSource *source) {
+  unsigned long long bytes = 0;
+  unsigned long long at = 8; // past the signature
+  unsigned char head[8];
+  while (bytes <= metadata_limit && read_at(source, at, head, sizeof head) &&
+         std::memcmp(head + 4, "IDAT", 4) != 0) {
+    unsigned long long length = number_at(head, 4, true);
+    if (png_metadata(head + 4))
+      bytes += length;
+    at += 12 + length; // the length, the type, the data and its CRC
+  }
+  return bytes;
+}
+
+// A JPEG's application segments (APP0 to APP15: EXIF, XMP, colour profiles
+// and others, which its loader keeps) before its first scan, from their
+// markers and lengths, their data skipped.
+// Reads no further than just past metadata_limit.
+unsigned long long jpeg_metadata_bytes(VipsSource *source) {
+  unsigned long long bytes = 0;
+  unsigned long long at = 2; // past the start marker
+  unsigned char marker[4];
+  while (bytes <= metadata_limit && read_at(source, at, marker, 2)) {
+    if (marker[0] != 0xFF)
+      break; // not a marker: the loader says what is wrong
+    if (marker[1] == 0xFF) {
+      at += 1; // a fill byte
+      continue;
+    }
+    if (marker[1] == 0xDA || marker[1] == 0xD9)
+      break; // the first scan, or the end
+    if (!read_at(source, at + 2, marker + 2, 2))
+      break;
+    unsigned long long length = number_at(marker + 2, 2, true);
+    if (marker[1] >= 0xE0 && marker[1] <= 0xEF)
+      bytes += length;
+    at += 2 + length;
+  }
+  return bytes;
+}
+
+// Refuses a PNG or a JPEG that brings more metadata than img2bitgraph reads.
+// False with the problem; the source rewound.
+bool check_metadata(const format_reader &reader, picture_input *input,
+                    std::string *problem) {
+  if (reader.format != file_format::png && reader.format != file_format::jpeg)
+    return true;
+  unsigned long long bytes = reader.format == file_format::png
+                                 ? png_metadata_bytes(input->source)
+                                 : jpeg_metadata_bytes(input->source);
+  vips_error_clear();
+  if (input->too_long) {
+    *problem = too_long_message(input_limit);
+    return false;
+  }
+  if (vips_source_rewind(input->source) != 0) {
+    *problem = "cannot be read: " + take_vips_error();
+    return false;
+  }
+  if (bytes <= metadata_limit)
+    return true;
+  *problem = "too much metadata: " + format_name(reader) + " brings more than " +
+             std::to_string(metadata_limit) +
+             " bytes of EXIF, text or colour profiles before its pixels, which "
+             "img2bitgraph does not read: remove its metadata first";
+  return false;
 }
 
 // Finds a TIFF's tiles and, for a TIFF through a pipe, the bytes of it that
@@ -466,15 +558,6 @@ double bytes_held(const format_reader &reader, const picture_input &input,
            per_pixel * tile_pixels_held(full, input.tile);
   }
   return 0;
-}
-
-// "a PNG image" and so on, for messages.
-std::string format_name(const format_reader &reader) {
-  return file_format_name(reader.format);
-}
-
-std::string pixels_text(picture_size size) {
-  return std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
 }
 
 // Refuses a picture whose pixels, or whose decoding, would be too many.
@@ -562,6 +645,8 @@ bool check_header(const format_reader &reader, const picture_input &input,
 bool decode(const format_reader &reader, picture_input *input,
             const picture_options &options, VipsImage **loaded, grey_picture *grey,
             std::string *problem) {
+  if (!check_metadata(reader, input, problem))
+    return false;
   if (reader.held == decoding::tiles && !read_tiff_layout(input)) {
     vips_error_clear();
     *problem = too_long_message(input_limit);
