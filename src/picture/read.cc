@@ -14,6 +14,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gmodule.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,7 +76,25 @@ static void load_modules() {
   block_untrusted_loaders();
 }
 
+// The C library keeps the memory that a picture freed for the next, in a
+// pool for each thread that allocated it: over a batch, each of libvips's
+// threads in turn would keep as much as the largest picture it worked on.
+// One pool for all, trimmed before each picture, holds a batch to its
+// largest picture.
+static void share_one_memory_pool() {
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+static void give_back_memory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 bool start_picture_reading(const char *argv0, std::string *problem) {
+  share_one_memory_pool();
   // libvips's own folder, or under a VIPSHOME that names another prefix,
   // the folder of that name there (lib, lib64, x86_64-linux-gnu...).
   const char *home = std::getenv("VIPSHOME");
@@ -720,6 +741,7 @@ bool read_from(picture_input *input, const picture_options &options, grey_pictur
 
 bool read_picture(const char *path, const picture_options &options, grey_picture *grey,
                   std::string *problem) {
+  give_back_memory();
   take_warnings();
   vips_error_clear();
   problem->clear();
