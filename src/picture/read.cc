@@ -138,8 +138,8 @@ namespace {
 enum class decoding {
   strips,     // a strip of rows at a time, as they are asked for
   whole,      // the whole picture at once, at its full size
-  interlaced, // a strip at a time, but an interlaced PNG or a progressive
-              // JPEG whole (a JPEG's coefficients)
+  interlaced, // a strip at a time, but an interlaced PNG or a JPEG in
+              // several scans whole (a JPEG's coefficients)
   webp,       // whole, at the size it is scaled to as it is decoded; a
               // lossless or extended one also whole at its full size inside
   tiles,      // a strip at a time, but a tiled TIFF a row of tiles at a
@@ -208,6 +208,8 @@ struct picture_input {
   // bytes of it held in memory, as a pipe's TIFF is.
   picture_size tile = {0, 0};
   long long held_input = 0;
+  // A JPEG's frame marker: SOF2 (progressive) and so on.
+  unsigned char jpeg_frame = 0;
 };
 
 int descriptor(const picture_input &input) {
@@ -339,7 +341,8 @@ bool plain_lossy_webp(const picture_input &input) {
 }
 
 // Whether the loader marked picture interlaced: an interlaced PNG, or a
-// progressive JPEG.
+// JPEG in several scans (a progressive one, or a sequential one whose
+// components come in scans of their own).
 bool interlaced(VipsImage *picture) {
   int marked = 0;
   return vips_image_get_typeof(picture, "interlaced") != 0 &&
@@ -477,9 +480,9 @@ unsigned long long png_metadata_bytes(VipsSource *source) {
 
 // A JPEG's application segments (APP0 to APP15: EXIF, XMP, colour profiles
 // and others, which its loader keeps) before its first scan, from their
-// markers and lengths, their data skipped.
-// Reads no further than just past metadata_limit.
-unsigned long long jpeg_metadata_bytes(VipsSource *source) {
+// markers and lengths, their data skipped; its frame marker (SOF0 to SOF15)
+// into frame. Reads no further than just past metadata_limit.
+unsigned long long jpeg_metadata_bytes(VipsSource *source, unsigned char *frame) {
   unsigned long long bytes = 0;
   unsigned long long at = 2; // past the start marker
   unsigned char marker[4];
@@ -497,6 +500,10 @@ unsigned long long jpeg_metadata_bytes(VipsSource *source) {
     unsigned long long length = number_at(marker + 2, 2, true);
     if (marker[1] >= 0xE0 && marker[1] <= 0xEF)
       bytes += length;
+    // SOF0 to SOF15, but DHT, JPG and DAC, which share their range
+    if (marker[1] >= 0xC0 && marker[1] <= 0xCF && marker[1] != 0xC4 &&
+        marker[1] != 0xC8 && marker[1] != 0xCC)
+      *frame = marker[1];
     at += 2 + length;
   }
   return bytes;
@@ -510,7 +517,7 @@ bool check_metadata(const format_reader &reader, picture_input *input,
     return true;
   unsigned long long bytes = reader.format == file_format::png
                                  ? png_metadata_bytes(input->source)
-                                 : jpeg_metadata_bytes(input->source);
+                                 : jpeg_metadata_bytes(input->source, &input->jpeg_frame);
   vips_error_clear();
   if (input->too_long) {
     *problem = too_long_message(input_limit);
@@ -581,6 +588,13 @@ double bytes_held(const format_reader &reader, const picture_input &input,
   return 0;
 }
 
+// Whether a JPEG's frame marker is one of a progressive JPEG (SOF2, SOF6,
+// SOF10, SOF14). A sequential one whose components come in scans of their
+// own is decoded whole as well.
+bool progressive_frame(unsigned char frame) {
+  return frame == 0xC2 || frame == 0xC6 || frame == 0xCA || frame == 0xCE;
+}
+
 // Refuses a picture whose pixels, or whose decoding, would be too many.
 bool check_size(const format_reader &reader, const picture_input &input,
                 VipsImage *picture, picture_size full, const picture_options &options,
@@ -613,9 +627,10 @@ bool check_size(const format_reader &reader, const picture_input &input,
   }
   // The most pixels of this format and kind whose decoding fits.
   long long limit = static_cast<long long>(pixels * (whole_budget / held));
-  const char *kind = reader.held != decoding::interlaced  ? ""
-                     : reader.format == file_format::jpeg ? ", progressive,"
-                                                          : ", interlaced,";
+  const char *kind = reader.held != decoding::interlaced   ? ""
+                     : reader.format != file_format::jpeg  ? ", interlaced,"
+                     : progressive_frame(input.jpeg_frame) ? ", progressive,"
+                                                           : ", in several scans,";
   *problem = "too large to decode: " + format_name(reader) + " of " + pixels_text(full) +
              kind + " is decoded whole, and img2bitgraph takes at most " +
              std::to_string(limit) + " pixels of it (--max-pixels sets the limit)";
