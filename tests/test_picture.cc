@@ -1055,6 +1055,144 @@ TEST(Picture, DecodeBudgetQuotesTheLimitOfEachFormat) {
                            std::to_string(rows) + lifts);
 }
 
+// A raw PGM of 4416 x 60787 pixels whose header, padded by a comment, makes
+// it 256 MiB (the most read through a pipe) and longer bytes.
+std::string pgm_header_to_bound(int longer) {
+  return "P5\n#" + std::string(44 + longer, 'x') + "\n4416 60787 255\n";
+}
+
+// A pipe or standard input is read up to 256 MiB and not a byte more: a
+// picture of exactly that is read; one a byte longer passes the bound on
+// its last row, while it is being rendered, and is refused.
+TEST(Picture, PipeInputOfExactlyTheBoundIsRead) {
+  const long long bound = 256LL * 1024 * 1024;
+  program_run run = picture_of_endless({}, pgm_header_to_bound(0), '\0', bound);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(Picture, PipeInputPastTheBoundWhileRenderedIsRefused) {
+  const long long bound = 256LL * 1024 * 1024;
+  program_run run = picture_of_endless({}, pgm_header_to_bound(1), '\0', bound + 1);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "img2bitgraph: standard input: more than 256 MiB through a pipe: "
+                     "give the picture as a file\n");
+}
+
+// A PNG chunk of type holding data, with its length and checksum.
+std::string png_chunk(const std::string &type, const std::string &data) {
+  unsigned long crc = 0xFFFFFFFF;
+  for (unsigned char c : type + data) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k)
+      crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  crc ^= 0xFFFFFFFF;
+  auto big_endian = [](unsigned long v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i)
+      s[i] = static_cast<char>(v >> (24 - 8 * i));
+    return s;
+  };
+  return big_endian(data.size()) + type + data + big_endian(crc);
+}
+
+// A PNG or a JPEG that brings more than 16 MiB of metadata before its
+// pixels (EXIF, text, colour profiles: its loader holds them whole) is
+// refused before it is loaded; metadata that it does not read, after a
+// PNG's pixels, costs nothing and is not counted.
+TEST(Picture, MetadataBeyondWhatIsReadIsRefused) {
+  const long long limit = 16 * 1024 * 1024;
+  VImage halves =
+      make_picture(64, 16, 3, [](int x, int, int) { return x < 32 ? 0.0 : 1.0; });
+  std::string plain_png = save_picture(halves, "plain.png");
+  std::string png = read_file(plain_png);
+  std::size_t pixels = png.find("IDAT") - 4;
+  std::size_t end = png.find("IEND") - 4;
+  auto png_with = [&](const std::string &chunks, std::size_t at) {
+    return png.substr(0, at) + chunks + png.substr(at);
+  };
+  std::string exif = "MM\0*\0\0\0\x08"s;
+  std::string plain_jpeg = save_picture(halves, "plain.jpg");
+  std::string jpeg = read_file(plain_jpeg);
+  // Its own application segments (a JFIF header, say): their lengths.
+  long long own = 0;
+  for (std::size_t at = 2; static_cast<unsigned char>(jpeg[at + 1]) != 0xDA;) {
+    long long length = static_cast<unsigned char>(jpeg[at + 2]) << 8 |
+                       static_cast<unsigned char>(jpeg[at + 3]);
+    if ((static_cast<unsigned char>(jpeg[at + 1]) & 0xF0) == 0xE0)
+      own += length;
+    at += 2 + length;
+  }
+  // JPEG segments of APP15 up to bytes, each at most 65535 long with its
+  // length's 2 bytes.
+  auto jpeg_with = [&](long long bytes) {
+    std::string segments;
+    for (long long left = bytes - own; left > 0;) {
+      long long length = std::min(left, 65535LL);
+      segments += "\xFF\xEF"s + static_cast<char>(length >> 8) +
+                  static_cast<char>(length & 0xFF) + std::string(length - 2, 'x');
+      left -= length;
+    }
+    return jpeg.substr(0, 2) + segments + jpeg.substr(2);
+  };
+  auto refusal = [&](const char *format) {
+    return std::string(": too much metadata: ") + format + " brings more than " +
+           std::to_string(limit) +
+           " bytes of EXIF, text or colour profiles before its pixels, which "
+           "img2bitgraph "
+           "does not read: remove its metadata first\n";
+  };
+  const struct {
+    const char *name;
+    std::string bytes;
+    std::string refused; // "": converted
+  } cases[] = {
+      {"an eXIf chunk past the limit",
+       png_with(png_chunk("eXIf", exif + std::string(limit + 1 - 8, '\0')), pixels),
+       refusal("a PNG image")},
+      {"text past the limit in two chunks",
+       png_with(png_chunk("tEXt", "a\0"s + std::string(limit / 2 - 2, 'a')) +
+                    png_chunk("iTXt", "b\0\0\0\0\0"s + std::string(limit / 2 - 5, 'b')),
+                pixels),
+       refusal("a PNG image")},
+      {"an eXIf chunk past the limit after the pixels",
+       png_with(png_chunk("eXIf", exif + std::string(limit + 1 - 8, '\0')), end), ""},
+      {"a JPEG at the limit", jpeg_with(limit), ""},
+      {"a JPEG past the limit", jpeg_with(limit + 1), refusal("a JPEG image")},
+  };
+  for (const auto &c : cases) {
+    std::string path = save_bytes(c.bytes, "metadata");
+    program_run run = picture({path});
+    EXPECT_EQ(run.status, c.refused.empty() ? 0 : 1) << c.name;
+    EXPECT_EQ(run.err, c.refused.empty() ? "" : "img2bitgraph: " + path + c.refused)
+        << c.name;
+    if (c.refused.empty()) {
+      EXPECT_EQ(run.out, picture({c.bytes[0] == '\xFF' ? plain_jpeg : plain_png}).out)
+          << c.name;
+    }
+  }
+  // Through a pipe, no further than just past the limit is read.
+  program_run piped = picture_of_endless({}, jpeg_with(limit + 1), 'x');
+  EXPECT_EQ(piped.err, "img2bitgraph: standard input" + refusal("a JPEG image"));
+}
+
+// A lossy WebP turned by its orientation tag and shrunk as it is decoded:
+// its stored 400 x 100 pixels (left half black) turned a quarter clockwise
+// to 100 x 400, fitted to 25 x 100 (so shrunk by 2, to 200 x 50 as
+// stored): the black half on top.
+TEST(Picture, TurnedWebPShrunkAsDecoded) {
+  VImage halves =
+      make_picture(400, 100, 3, [](int x, int, int) { return x < 200 ? 0.0 : 1.0; });
+  halves.set(VIPS_META_ORIENTATION, 6);
+  bitmap b = convert(save_picture(halves, "turned.webp[Q=95]"), {"--size", "25x100"});
+  ASSERT_EQ(b.width, 25);
+  ASSERT_EQ(b.height, 100);
+  EXPECT_LT(b.white(0, 0, 25, 48), 0.02);
+  EXPECT_GT(b.white(0, 52, 25, 100), 0.98);
+}
+
 // The picture fuzzer's seeds, a small file of each format and kind read
 // (after the fuzzer's three bytes of options), each converted by the
 // program with nothing on standard error.

@@ -76,20 +76,23 @@ static void load_modules() {
   block_untrusted_loaders();
 }
 
-// The C library keeps the memory that a picture freed for the next, in a
-// pool for each thread that allocated it: over a batch, each of libvips's
-// threads in turn would keep as much as the largest picture it worked on.
-// One pool for all, trimmed before each picture, holds a batch to its
-// largest picture.
+// The C library keeps memory in a pool for each thread that allocates: what
+// one of libvips's threads freed, another could not take, and over a batch
+// each pool would grow to the largest picture it worked on. One pool for
+// all keeps a batch to its largest picture.
 static void share_one_memory_pool() {
 #ifdef __GLIBC__
   mallopt(M_ARENA_MAX, 1);
 #endif
 }
 
+// Before each picture, when the pool holds more than a photo's worth of free
+// memory, it is given back; less is kept, as giving it back and taking it
+// again costs time.
 static void give_back_memory() {
-#ifdef __GLIBC__
-  malloc_trim(0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
+  if (mallinfo2().fordblks > 64 * 1024 * 1024)
+    malloc_trim(0);
 #endif
 }
 
