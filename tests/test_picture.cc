@@ -1082,12 +1082,16 @@ TEST(Picture, PipeInputPastTheBoundWhileRenderedIsRefused) {
 
 // A PNG chunk of type holding data, with its length and checksum.
 std::string png_chunk(const std::string &type, const std::string &data) {
-  unsigned long crc = 0xFFFFFFFF;
-  for (unsigned char c : type + data) {
-    crc ^= c;
+  unsigned long table[256];
+  for (unsigned long n = 0; n < 256; ++n) {
+    unsigned long c = n;
     for (int k = 0; k < 8; ++k)
-      crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+      c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
+    table[n] = c;
   }
+  unsigned long crc = 0xFFFFFFFF;
+  for (unsigned char c : type + data)
+    crc = table[(crc ^ c) & 0xFF] ^ (crc >> 8);
   crc ^= 0xFFFFFFFF;
   auto big_endian = [](unsigned long v) {
     std::string s(4, '\0');
