@@ -148,9 +148,9 @@ bool save_kind(VipsImage *picture, const char *kind, const char *path) {
     failed = vips_tiffsave(picture, path, "compression",
                            VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE, "strip", TRUE, nullptr);
   else if (is("tiff-tiled"))
-    failed = vips_tiffsave(picture, path, "compression",
-                           VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE, "tile", TRUE,
-                           "tile_width", 4096, "tile_height", 4096, "strip", TRUE, nullptr);
+    failed = vips_tiffsave(
+        picture, path, "compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE, "tile", TRUE,
+        "tile_width", 4096, "tile_height", 4096, "strip", TRUE, nullptr);
   else if (is("ppm"))
     failed = vips_ppmsave(picture, path, "strip", TRUE, nullptr);
   else if (is("gif"))
