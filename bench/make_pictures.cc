@@ -17,6 +17,7 @@
 //     png              PNG, 8-bit RGB
 //     png-interlaced   the same, interlaced (Adam7)
 //     tiff             TIFF in strips, deflate
+//     tiff-tiled       TIFF in tiles of 4096 x 4096, deflate
 //     ppm              raw PPM
 //     gif              GIF
 //     webp             lossy WebP of the simple layout (a "VP8 " chunk alone),
@@ -146,6 +147,10 @@ bool save_kind(VipsImage *picture, const char *kind, const char *path) {
   else if (is("tiff"))
     failed = vips_tiffsave(picture, path, "compression",
                            VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE, "strip", TRUE, nullptr);
+  else if (is("tiff-tiled"))
+    failed = vips_tiffsave(
+        picture, path, "compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE, "tile", TRUE,
+        "tile_width", 4096, "tile_height", 4096, "strip", TRUE, nullptr);
   else if (is("ppm"))
     failed = vips_ppmsave(picture, path, "strip", TRUE, nullptr);
   else if (is("gif"))

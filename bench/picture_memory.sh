@@ -13,8 +13,13 @@
 #
 #   bench/picture_memory.sh [BUILD] [KIND]...
 #
-# KIND: jpeg, jpeg-progressive, png, png-interlaced, tiff, ppm, gif, webp,
-# webp-lossless, avif (all of them when none is given).
+# KIND: jpeg, jpeg-progressive, png, png-interlaced, tiff, tiff-tiled, ppm,
+# gif, webp, webp-lossless, avif, batch (all of them when none is given).
+# tiff-tiled: tiles of 4096 x 4096, whose decoding holds three rows of
+# tiles and two tiles more, 16384 pixels high: the widest that fits is one
+# tile across. batch: the largest picture taken of each kind decoded whole
+# (jpeg-progressive, png-interlaced, gif, webp-lossless), each four times,
+# in one call.
 set -euo pipefail
 build=${1:-build}
 shift || true
@@ -36,8 +41,10 @@ budget=$((320 * 1024 * 1024))
 # only --max-pixels and WebP's own largest side, 16383, limit it.
 declare -A label=(
   [jpeg]="JPEG baseline" [jpeg-progressive]="JPEG progressive" [png]="PNG"
-  [png-interlaced]="PNG interlaced" [tiff]="TIFF (strips, deflate)" [ppm]="PPM (raw)"
+  [png-interlaced]="PNG interlaced" [tiff]="TIFF (strips, deflate)"
+  [tiff-tiled]="TIFF (tiles of 4096 x 4096, deflate)" [ppm]="PPM (raw)"
   [gif]="GIF" [webp]="WebP lossy" [webp-lossless]="WebP lossless" [avif]="AVIF"
+  [batch]="batch of 16"
 )
 declare -A tenths=(
   [jpeg]=0 [jpeg-progressive]=60 [png]=0 [png-interlaced]=33 [tiff]=0 [ppm]=0
@@ -45,7 +52,8 @@ declare -A tenths=(
 )
 kinds=("$@")
 [ ${#kinds[@]} -gt 0 ] ||
-  kinds=(jpeg jpeg-progressive png png-interlaced tiff ppm gif webp webp-lossless avif)
+  kinds=(jpeg jpeg-progressive png png-interlaced tiff tiff-tiled ppm gif webp webp-lossless
+    avif batch)
 
 # Measures img2bitgraph on a KIND picture of WIDTH x HEIGHT and prints its
 # row of the table.
@@ -70,10 +78,44 @@ measure() {
     $((width * height)) "$outcome" "$seconds" $(((kib + 512) / 1024))
 }
 
+# The batch: each kind decoded whole at its largest, four times over, in one
+# call; its row gives the pictures' sizes.
+measure_batch() {
+  local files=() sizes="" status=0 seconds kib kind size
+  for kind in jpeg-progressive:7478x7478 png-interlaced:10084x10083 gif:7478x7478 \
+    webp-lossless:8192x8192; do
+    size=${kind#*:}
+    kind=${kind%%:*}
+    echo "picture_memory: making $kind $size" >&2
+    "$maker" limit "$kind" "${size%x*}" "${size#*x}" "$scratch/batch.$kind"
+    sizes="$sizes ${size/x/ x }"
+  done
+  for _ in 1 2 3 4; do
+    files+=("$scratch"/batch.*)
+  done
+  sync
+  /usr/bin/time -f '%e %M' -o "$scratch/time" "$img2bitgraph" "${files[@]}" \
+    > /dev/null 2> "$scratch/message" || status=$?
+  read -r seconds kib < <(tail -n 1 "$scratch/time")
+  rm -f "$scratch"/batch.*
+  printf '| %s | %s | | %s | %s | %d |\n' "${label[batch]}" "${sizes# }" \
+    "$([ "$status" -eq 0 ] && echo converted || echo failed)" "$seconds" \
+    $(((kib + 512) / 1024))
+}
+
 echo "| format | size | pixels | outcome | seconds | peak MiB |"
 echo "|---|---|---|---|---|---|"
 for kind in "${kinds[@]}"; do
   [ -n "${label[$kind]:-}" ] || { echo "picture_memory: unknown kind $kind" >&2; exit 2; }
+  if [ "$kind" = batch ]; then
+    measure_batch
+    continue
+  fi
+  if [ "$kind" = tiff-tiled ]; then
+    measure tiff-tiled 4096 16384
+    measure tiff-tiled 4097 16384
+    continue
+  fi
   if [ "$kind" = webp ]; then
     measure webp 16383 16383
     echo "| ${label[webp]} | none larger: WebP's sides end at 16383 | | | | |"

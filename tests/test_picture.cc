@@ -628,6 +628,93 @@ std::string progressive_jpeg_of(unsigned width, unsigned height) {
   return jpeg;
 }
 
+// A WebP of the simple lossy layout ("VP8 ") whose frame header says width
+// x height, with a few bytes of data after it.
+std::string lossy_webp_of(unsigned width, unsigned height) {
+  std::string frame = "\x50\x02\x00\x9d\x01\x2a"s; // a key frame, its start code
+  frame += static_cast<char>(width & 0xFF);
+  frame += static_cast<char>(width >> 8);
+  frame += static_cast<char>(height & 0xFF);
+  frame += static_cast<char>(height >> 8);
+  frame += std::string(22, '\0');
+  auto little_endian = [](std::size_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i)
+      s[i] = static_cast<char>(v >> (8 * i));
+    return s;
+  };
+  std::string chunk = "VP8 " + little_endian(frame.size()) + frame;
+  return "RIFF" + little_endian(4 + chunk.size()) + "WEBP" + chunk;
+}
+
+// A lossless WebP ("VP8L") whose header says width x height, with a few
+// bytes of data after it.
+std::string lossless_webp_of(unsigned width, unsigned height) {
+  unsigned long bits = (width - 1) | static_cast<unsigned long>(height - 1) << 14;
+  std::string frame = "\x2f"s;
+  for (int i = 0; i < 4; ++i)
+    frame += static_cast<char>(bits >> (8 * i));
+  frame += std::string(11, '\0');
+  std::string chunk = "VP8L"s + static_cast<char>(frame.size()) + "\0\0\0"s + frame;
+  return "RIFF"s + static_cast<char>(4 + chunk.size()) + "\0\0\0WEBP"s + chunk;
+}
+
+// A tiled TIFF, 8-bit RGB, whose directory says width x height in tiles of
+// tile_width x tile_height, as many tiles as its 64 x 64 pixels in tiles of
+// 16 x 16 have: 16. Its tiles' data are those of the small picture.
+std::string tiled_tiff_of(unsigned width, unsigned height, unsigned tile_width,
+                          unsigned tile_height) {
+  VImage small = make_picture(64, 64, 3, [](int x, int, int) { return x / 63.0; });
+  std::string tiff =
+      read_file(save_picture(small, "tiles.tif[tile,tile-width=16,tile-height=16]"));
+  EXPECT_EQ(tiff.substr(0, 4), "II*\0"s);
+  auto number = [&](std::size_t at, int size) {
+    unsigned long value = 0;
+    for (int i = size - 1; i >= 0; --i)
+      value = value << 8 | static_cast<unsigned char>(tiff[at + i]);
+    return value;
+  };
+  std::size_t directory = number(4, 4);
+  for (unsigned long i = 0; i < number(directory, 2); ++i) {
+    std::size_t entry = directory + 2 + 12 * i;
+    unsigned long tag = number(entry, 2);
+    unsigned value = tag == 256   ? width
+                     : tag == 257 ? height
+                     : tag == 322 ? tile_width
+                     : tag == 323 ? tile_height
+                                  : 0;
+    if (value == 0)
+      continue;
+    int size = number(entry + 2, 2) == 3 ? 2 : 4; // SHORT or LONG
+    for (int k = 0; k < size; ++k)
+      tiff[entry + 8 + k] = static_cast<char>(value >> (8 * k));
+  }
+  return tiff;
+}
+
+// A sequential JPEG (SOF0) of three components whose first scan holds only
+// the first, so that the loader decodes it whole, as a progressive one;
+// its frame header says width x height. Only its header is whole.
+std::string several_scans_jpeg_of(unsigned width, unsigned height) {
+  VImage colour =
+      make_picture(16, 16, 3, [](int x, int, int band) { return band * x / 45.0; });
+  std::string jpeg = read_file(save_picture(colour, "sequential.jpg"));
+  std::size_t frame = jpeg.find("\xFF\xC0"s);
+  std::size_t scan = jpeg.find("\xFF\xDA"s);
+  EXPECT_NE(frame, std::string::npos);
+  EXPECT_NE(scan, std::string::npos);
+  const unsigned sides[] = {height, width};
+  for (int i = 0; i < 2; ++i) {
+    jpeg[frame + 5 + 2 * i] = static_cast<char>(sides[i] >> 8);
+    jpeg[frame + 6 + 2 * i] = static_cast<char>(sides[i] & 0xFF);
+  }
+  // FF DA, its length, one component (the first's id and tables), the
+  // spectral range 0 to 63 and no approximation
+  std::string one =
+      "\xFF\xDA\x00\x08\x01"s + jpeg[scan + 5] + jpeg[scan + 6] + "\x00\x3F\x00"s;
+  return jpeg.substr(0, scan) + one + std::string(64, '\x55') + "\xFF\xD9"s;
+}
+
 TEST(Picture, EachFailureIsOneLineAndWritesNothing) {
   std::string jpeg = jpeg_bytes();
   std::string png = png_bytes();
@@ -954,10 +1041,11 @@ TEST(Picture, StandardInput) {
   }
 }
 
-// A run on input that never ends, on standard input from a writer that goes
-// on until the run closes the pipe.
+// A run on standard input from a writer that writes start, then fill until
+// length bytes in all (-1: until the run closes the pipe).
 program_run picture_of_endless(const std::vector<std::string> &args,
-                               const std::string &start, char fill) {
+                               const std::string &start, char fill,
+                               long long length = -1) {
   int pipe_fds[2];
   EXPECT_EQ(pipe(pipe_fds), 0);
   pid_t writer = fork();
@@ -967,7 +1055,15 @@ program_run picture_of_endless(const std::vector<std::string> &args,
     std::string more(65536, fill);
     if (write(pipe_fds[1], start.data(), start.size()) < 0)
       _exit(0);
-    while (write(pipe_fds[1], more.data(), more.size()) > 0) {
+    long long left = length - static_cast<long long>(start.size());
+    while (length < 0 || left > 0) {
+      std::size_t size = length < 0 ? more.size()
+                                    : static_cast<std::size_t>(std::min<long long>(
+                                          left, static_cast<long long>(more.size())));
+      ssize_t put = write(pipe_fds[1], more.data(), size);
+      if (put <= 0)
+        break;
+      left -= put;
     }
     _exit(0);
   }
@@ -1002,6 +1098,244 @@ TEST(Picture, EndlessInputEndsWithOneLine) {
   EXPECT_EQ(far.err,
             "img2bitgraph: standard input: more than 256 MiB through a pipe: give "
             "the picture as a file\n");
+}
+
+// Pictures whose decoding would hold more than the 320 MiB that a run may
+// take are refused before they are decoded, each message quoting the most
+// pixels of that format and kind that fit (320 MiB over its bytes per
+// pixel), in full; --max-pixels lifts that limit.
+TEST(Picture, DecodeBudgetQuotesTheLimitOfEachFormat) {
+  const std::string whole = " is decoded whole, and img2bitgraph takes at most ";
+  const std::string lifts = " pixels of it (--max-pixels sets the limit)\n";
+  std::string tiled = tiled_tiff_of(16384, 16384, 4096, 4096);
+  const struct {
+    const char *name;
+    std::string bytes;
+    std::vector<std::string> options;
+    std::string message; // after "img2bitgraph: PATH: "
+  } cases[] = {
+      // 6 bytes a pixel: 335544320 / 6
+      {"GIF",
+       gif_screen_of(16000, 16000),
+       {},
+       "too large to decode: a GIF image of 16000 x 16000 pixels" + whole + "55924053" +
+           lifts},
+      // RGBA: 1.1 x 4 bytes a pixel
+      {"interlaced PNG",
+       png_header_of(16000, 16000, true),
+       {},
+       "too large to decode: a PNG image of 16000 x 16000 pixels, interlaced," + whole +
+           "76260072" + lifts},
+      // grey: 2 x 1 bytes a pixel
+      {"progressive JPEG",
+       progressive_jpeg_of(16384, 16384),
+       {},
+       "too large to decode: a JPEG image of 16384 x 16384 pixels, progressive," + whole +
+           "167772160" + lifts},
+      // colour: 2 x 3 bytes a pixel
+      {"JPEG in several scans",
+       several_scans_jpeg_of(16384, 16384),
+       {},
+       "too large to decode: a JPEG image of 16384 x 16384 pixels, in several scans," +
+           whole + "55924053" + lifts},
+      // 5 bytes a pixel (335544320 / 5, less a rounding)
+      {"lossless WebP",
+       lossless_webp_of(16383, 16383),
+       {},
+       "too large to decode: a WebP image of 16383 x 16383 pixels" + whole + "67108863" +
+           lifts},
+      // not shrunk for this size: libvips's frame, 4 bytes a pixel
+      {"plain lossy WebP at its full size",
+       lossy_webp_of(16383, 16383),
+       {"--size", "8192x8192", "--enlarge"},
+       "too large to decode: a WebP image of 16383 x 16383 pixels" + whole + "83886080" +
+           lifts},
+      // 3 bytes a pixel of 3 rows of tiles and 2 tiles more: a row of at
+      // most (335544320 / 3 - 2 x 4096 x 4096) / 3 pixels
+      {"tiled TIFF",
+       tiled,
+       {},
+       "too large to decode: a TIFF image of 16384 x 16384 pixels in tiles of 4096 x "
+       "4096 is decoded a row of tiles at a time, and img2bitgraph takes rows of at "
+       "most 26097891" +
+           lifts},
+      // With --max-pixels, the pixels are its only limit: decoded, and
+      // found damaged.
+      {"lossless WebP, --max-pixels",
+       lossless_webp_of(16383, 16383),
+       {"--max-pixels", "268435456"},
+       "a damaged WebP image"},
+      // Shrunk by 10 as it is decoded, it holds 4 bytes a pixel of 1638 x
+      // 1638: decoded, and
+      // found damaged.
+      {"plain lossy WebP shrunk",
+       lossy_webp_of(16383, 16383),
+       {},
+       "a damaged WebP image"},
+  };
+  for (const auto &c : cases) {
+    std::string path = save_bytes(c.bytes, "budget");
+    std::vector<std::string> args = c.options;
+    args.push_back(path);
+    program_run run = picture(args);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+    std::string expected = "img2bitgraph: " + path + ": " + c.message;
+    EXPECT_EQ(run.err.substr(0, expected.size()), expected) << c.name;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.name << ": " << run.err;
+  }
+  // Through a pipe, a TIFF is held whole as well, which leaves less for
+  // its tiles: (335544320 - its bytes) / 3 ...
+  long long rows =
+      ((335544320.0 - static_cast<double>(tiled.size())) / 3 - 2 * 4096.0 * 4096) / 3;
+  program_run piped =
+      picture_of_endless({}, tiled, '\0', static_cast<long long>(tiled.size()));
+  EXPECT_EQ(piped.err, "img2bitgraph: standard input: too large to decode: a TIFF image "
+                       "of 16384 x 16384 pixels in tiles of 4096 x 4096 is decoded a "
+                       "row of tiles at a time, and img2bitgraph takes rows of at most " +
+                           std::to_string(rows) + lifts);
+}
+
+// A raw PGM of 4416 x 60787 pixels whose header, padded by a comment, makes
+// it 256 MiB (the most read through a pipe) and longer bytes.
+std::string pgm_header_to_bound(int longer) {
+  return "P5\n#" + std::string(44 + longer, 'x') + "\n4416 60787 255\n";
+}
+
+// A pipe or standard input is read up to 256 MiB and not a byte more: a
+// picture of exactly that is read; one a byte longer passes the bound on
+// its last row, while it is being rendered, and is refused.
+TEST(Picture, PipeInputOfExactlyTheBoundIsRead) {
+  const long long bound = 256LL * 1024 * 1024;
+  program_run run = picture_of_endless({}, pgm_header_to_bound(0), '\0', bound);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(Picture, PipeInputPastTheBoundWhileRenderedIsRefused) {
+  const long long bound = 256LL * 1024 * 1024;
+  program_run run = picture_of_endless({}, pgm_header_to_bound(1), '\0', bound + 1);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "img2bitgraph: standard input: more than 256 MiB through a pipe: "
+                     "give the picture as a file\n");
+}
+
+// A PNG chunk of type holding data, with its length and checksum.
+std::string png_chunk(const std::string &type, const std::string &data) {
+  unsigned long table[256];
+  for (unsigned long n = 0; n < 256; ++n) {
+    unsigned long c = n;
+    for (int k = 0; k < 8; ++k)
+      c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
+    table[n] = c;
+  }
+  unsigned long crc = 0xFFFFFFFF;
+  for (unsigned char c : type + data)
+    crc = table[(crc ^ c) & 0xFF] ^ (crc >> 8);
+  crc ^= 0xFFFFFFFF;
+  auto big_endian = [](unsigned long v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i)
+      s[i] = static_cast<char>(v >> (24 - 8 * i));
+    return s;
+  };
+  return big_endian(data.size()) + type + data + big_endian(crc);
+}
+
+// A PNG or a JPEG that brings more than 16 MiB of metadata before its
+// pixels (EXIF, text, colour profiles: its loader holds them whole) is
+// refused before it is loaded; metadata that it does not read, after a
+// PNG's pixels, costs nothing and is not counted.
+TEST(Picture, MetadataBeyondWhatIsReadIsRefused) {
+  const long long limit = 16 * 1024 * 1024;
+  VImage halves =
+      make_picture(64, 16, 3, [](int x, int, int) { return x < 32 ? 0.0 : 1.0; });
+  std::string plain_png = save_picture(halves, "plain.png");
+  std::string png = read_file(plain_png);
+  std::size_t pixels = png.find("IDAT") - 4;
+  std::size_t end = png.find("IEND") - 4;
+  auto png_with = [&](const std::string &chunks, std::size_t at) {
+    return png.substr(0, at) + chunks + png.substr(at);
+  };
+  std::string exif = "MM\0*\0\0\0\x08"s;
+  std::string plain_jpeg = save_picture(halves, "plain.jpg");
+  std::string jpeg = read_file(plain_jpeg);
+  // Its own application segments (a JFIF header, say): their lengths.
+  long long own = 0;
+  for (std::size_t at = 2; static_cast<unsigned char>(jpeg[at + 1]) != 0xDA;) {
+    long long length = static_cast<unsigned char>(jpeg[at + 2]) << 8 |
+                       static_cast<unsigned char>(jpeg[at + 3]);
+    if ((static_cast<unsigned char>(jpeg[at + 1]) & 0xF0) == 0xE0)
+      own += length;
+    at += 2 + length;
+  }
+  // JPEG segments of APP15 up to bytes, each at most 65535 long with its
+  // length's 2 bytes.
+  auto jpeg_with = [&](long long bytes) {
+    std::string segments;
+    for (long long left = bytes - own; left > 0;) {
+      long long length = std::min(left, 65535LL);
+      segments += "\xFF\xEF"s + static_cast<char>(length >> 8) +
+                  static_cast<char>(length & 0xFF) + std::string(length - 2, 'x');
+      left -= length;
+    }
+    return jpeg.substr(0, 2) + segments + jpeg.substr(2);
+  };
+  auto refusal = [&](const char *format) {
+    return std::string(": too much metadata: ") + format + " brings more than " +
+           std::to_string(limit) +
+           " bytes of EXIF, text or colour profiles before its pixels, which "
+           "img2bitgraph "
+           "does not read: remove its metadata first\n";
+  };
+  const struct {
+    const char *name;
+    std::string bytes;
+    std::string refused; // "": converted
+  } cases[] = {
+      {"an eXIf chunk past the limit",
+       png_with(png_chunk("eXIf", exif + std::string(limit + 1 - 8, '\0')), pixels),
+       refusal("a PNG image")},
+      {"text past the limit in two chunks",
+       png_with(png_chunk("tEXt", "a\0"s + std::string(limit / 2 - 2, 'a')) +
+                    png_chunk("iTXt", "b\0\0\0\0\0"s + std::string(limit / 2 - 5, 'b')),
+                pixels),
+       refusal("a PNG image")},
+      {"an eXIf chunk past the limit after the pixels",
+       png_with(png_chunk("eXIf", exif + std::string(limit + 1 - 8, '\0')), end), ""},
+      {"a JPEG at the limit", jpeg_with(limit), ""},
+      {"a JPEG past the limit", jpeg_with(limit + 1), refusal("a JPEG image")},
+  };
+  for (const auto &c : cases) {
+    std::string path = save_bytes(c.bytes, "metadata");
+    program_run run = picture({path});
+    EXPECT_EQ(run.status, c.refused.empty() ? 0 : 1) << c.name;
+    EXPECT_EQ(run.err, c.refused.empty() ? "" : "img2bitgraph: " + path + c.refused)
+        << c.name;
+    if (c.refused.empty()) {
+      EXPECT_EQ(run.out, picture({c.bytes[0] == '\xFF' ? plain_jpeg : plain_png}).out)
+          << c.name;
+    }
+  }
+  // Through a pipe, no further than just past the limit is read.
+  program_run piped = picture_of_endless({}, jpeg_with(limit + 1), 'x');
+  EXPECT_EQ(piped.err, "img2bitgraph: standard input" + refusal("a JPEG image"));
+}
+
+// A lossy WebP turned by its orientation tag and shrunk as it is decoded:
+// its stored 400 x 100 pixels (left half black) turned a quarter clockwise
+// to 100 x 400, fitted to 25 x 100 (so shrunk by 2, to 200 x 50 as
+// stored): the black half on top.
+TEST(Picture, TurnedWebPShrunkAsDecoded) {
+  VImage halves =
+      make_picture(400, 100, 3, [](int x, int, int) { return x < 200 ? 0.0 : 1.0; });
+  halves.set(VIPS_META_ORIENTATION, 6);
+  bitmap b = convert(save_picture(halves, "turned.webp[Q=95]"), {"--size", "25x100"});
+  ASSERT_EQ(b.width, 25);
+  ASSERT_EQ(b.height, 100);
+  EXPECT_LT(b.white(0, 0, 25, 48), 0.02);
+  EXPECT_GT(b.white(0, 52, 25, 100), 0.98);
 }
 
 // The picture fuzzer's seeds, a small file of each format and kind read

@@ -10,13 +10,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <gmodule.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 // libvips's warnings about the picture being read, such as a JPEG
 // decoder's "premature end of data segment" for data that stops before its
@@ -72,7 +77,28 @@ static void load_modules() {
   block_untrusted_loaders();
 }
 
+// The C library keeps memory in a pool for each thread that allocates: what
+// one of libvips's threads freed, another could not take, and over a batch
+// each pool would grow to the largest picture it worked on. One pool for
+// all keeps a batch to its largest picture.
+static void share_one_memory_pool() {
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+// Before each picture, when the pool holds more than a photo's worth of free
+// memory, it is given back; less is kept, as giving it back and taking it
+// again costs time.
+static void give_back_memory() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
+  if (mallinfo2().fordblks > 64 * 1024 * 1024)
+    malloc_trim(0);
+#endif
+}
+
 bool start_picture_reading(const char *argv0, std::string *problem) {
+  share_one_memory_pool();
   // libvips's own folder, or under a VIPSHOME that names another prefix,
   // the folder of that name there (lib, lib64, x86_64-linux-gnu...).
   const char *home = std::getenv("VIPSHOME");
@@ -94,6 +120,11 @@ bool start_picture_reading(const char *argv0, std::string *problem) {
   }
   // Each picture is read once: a cache would only hold on to their memory.
   vips_cache_set_max(0);
+  // Each of libvips's threads holds its own strips (a row's width, in
+  // floats where the picture is converted): two, one decoding while the
+  // other is taken, keep a run's memory the same on a machine of any size.
+  if (vips_concurrency_get() > 2)
+    vips_concurrency_set(2);
   block_untrusted_loaders();
   g_log_set_handler(
       "VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
@@ -111,15 +142,18 @@ namespace {
 enum class decoding {
   strips,     // a strip of rows at a time, as they are asked for
   whole,      // the whole picture at once, at its full size
-  interlaced, // a strip at a time, but an interlaced PNG or a progressive
-              // JPEG whole (a JPEG's coefficients)
+  interlaced, // a strip at a time, but an interlaced PNG or a JPEG in
+              // several scans whole (a JPEG's coefficients)
   webp,       // whole, at the size it is scaled to as it is decoded; a
               // lossless or extended one also whole at its full size inside
+  tiles,      // a strip at a time, but a tiled TIFF a row of tiles at a
+              // time, and a TIFF through a pipe held whole as it came
 };
 
 // The loader that reads each format, by the signature of its first bytes,
-// and the bytes it holds per pixel of a picture decoded whole: so many,
-// plus so many per byte of a decoded pixel's samples.
+// and the bytes it holds per pixel of a picture decoded whole (of a row of
+// tiles, for a tiled TIFF): so many, plus so many per byte of a decoded
+// pixel's samples.
 struct format_reader {
   file_format format;
   const char *loader; // libvips's name for its loader from a source
@@ -135,7 +169,7 @@ struct format_reader {
 constexpr format_reader readers[] = {
     {file_format::jpeg, "jpegload_source", false, false, decoding::interlaced, 0, 2},
     {file_format::png, "pngload_source", false, false, decoding::interlaced, 0, 1.1},
-    {file_format::tiff, "tiffload_source", false, false, decoding::strips, 0, 0},
+    {file_format::tiff, "tiffload_source", false, false, decoding::tiles, 0, 1},
     {file_format::gif, "gifload_source", false, false, decoding::whole, 6, 0},
     {file_format::webp, "webpload_source", false, false, decoding::webp, 5, 0},
     {file_format::heif, "heifload_source", true, false, decoding::whole, 0, 2.5},
@@ -189,6 +223,12 @@ struct picture_input {
   std::string out;
   std::size_t out_read = 0;
   bool ended = false;
+  // A TIFF's tiles, from its first directory ({0, 0}: in strips), and the
+  // bytes of it held in memory, as a pipe's TIFF is.
+  picture_size tile = {0, 0};
+  long long held_input = 0;
+  // A JPEG's frame marker: SOF2 (progressive) and so on.
+  unsigned char jpeg_frame = 0;
 };
 
 int descriptor(const picture_input &input) {
@@ -371,7 +411,8 @@ bool plain_lossy_webp(const picture_input &input) {
 }
 
 // Whether the loader marked picture interlaced: an interlaced PNG, or a
-// progressive JPEG.
+// JPEG in several scans (a progressive one, or a sequential one whose
+// components come in scans of their own).
 bool interlaced(VipsImage *picture) {
   int marked = 0;
   return vips_image_get_typeof(picture, "interlaced") != 0 &&
@@ -389,6 +430,206 @@ picture_size png_size(const picture_input &input) {
     return {0, 0};
   return {static_cast<int>(std::min(field(16), 0x7FFFFFFFul)),
           static_cast<int>(std::min(field(20), 0x7FFFFFFFul))};
+}
+
+// "a PNG image" and so on, for messages.
+std::string format_name(const format_reader &reader) {
+  return file_format_name(reader.format);
+}
+
+std::string pixels_text(picture_size size) {
+  return std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
+}
+
+// Reads length bytes at offset of source into into: false when the source
+// ends before them or cannot be read.
+bool read_at(VipsSource *source, unsigned long long offset, unsigned char *into,
+             std::size_t length) {
+  if (offset > static_cast<unsigned long long>(LLONG_MAX) ||
+      vips_source_seek(source, static_cast<gint64>(offset), SEEK_SET) !=
+          static_cast<gint64>(offset))
+    return false;
+  while (length > 0) {
+    gint64 got = vips_source_read(source, into, length);
+    if (got <= 0)
+      return false;
+    into += got;
+    length -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// The unsigned number of size bytes at p, big-endian or little-endian.
+unsigned long long number_at(const unsigned char *p, int size, bool big_endian) {
+  unsigned long long value = 0;
+  for (int i = 0; i < size; ++i)
+    value |= static_cast<unsigned long long>(p[big_endian ? i : size - 1 - i])
+             << (8 * (size - 1 - i));
+  return value;
+}
+
+// The tile size of the first picture of a TIFF (classic or BigTIFF), from
+// the TileWidth and TileLength fields (322 and 323) of its first directory,
+// which may lie anywhere in the file; {0, 0} for one in strips, or whose
+// directory cannot be read (its loader then says why). Leaves the source
+// where it was read last: rewind it before loading.
+picture_size tiff_tile_size(VipsSource *source) {
+  unsigned char head[16];
+  if (!read_at(source, 0, head, sizeof head))
+    return {0, 0};
+  bool big_endian = head[0] == 'M';
+  bool big_tiff = number_at(head + 2, 2, big_endian) == 43;
+  // Classic: a count of 2 bytes, entries of 12 with 4-byte counts and
+  // values; BigTIFF: 8, 20, 8.
+  int count_size = big_tiff ? 8 : 2;
+  int entry_size = big_tiff ? 20 : 12;
+  int number_size = big_tiff ? 8 : 4;
+  unsigned long long directory =
+      number_at(head + (big_tiff ? 8 : 4), number_size, big_endian);
+  unsigned char count_bytes[8];
+  if (!read_at(source, directory, count_bytes, count_size))
+    return {0, 0};
+  // Its fields come in the order of their tags: the tiles' within the first
+  // few dozen.
+  unsigned long long entries =
+      std::min(number_at(count_bytes, count_size, big_endian), 256ull);
+  std::vector<unsigned char> table(entries * entry_size);
+  if (!read_at(source, directory + count_size, table.data(), table.size()))
+    return {0, 0};
+  picture_size tile = {0, 0};
+  for (unsigned long long i = 0; i < entries; ++i) {
+    const unsigned char *entry = table.data() + i * entry_size;
+    unsigned long long tag = number_at(entry, 2, big_endian);
+    unsigned long long type = number_at(entry + 2, 2, big_endian);
+    const unsigned char *value = entry + 4 + number_size;
+    // SHORT, LONG or LONG8, the first value in the field itself
+    unsigned long long number = type == 3    ? number_at(value, 2, big_endian)
+                                : type == 4  ? number_at(value, 4, big_endian)
+                                : type == 16 ? number_at(value, 8, big_endian)
+                                             : 0;
+    int side = static_cast<int>(std::min(number, 0x7FFFFFFFull));
+    if (tag == 322)
+      tile.width = side;
+    else if (tag == 323)
+      tile.height = side;
+  }
+  if (tile.width <= 0 || tile.height <= 0)
+    return {0, 0};
+  return tile;
+}
+
+// The most bytes of metadata (EXIF, text, colour profiles) before a PNG's
+// or a JPEG's pixels that a picture may bring: its loader holds them whole,
+// two or three times over. A camera's photo brings less than a megabyte.
+constexpr unsigned long long metadata_limit = 16 * 1024 * 1024;
+
+// Whether a PNG's chunk of type holds metadata that its loader keeps.
+bool png_metadata(const unsigned char *type) {
+  for (const char *kept : {"eXIf", "tEXt", "zTXt", "iTXt", "iCCP"})
+    if (std::memcmp(type, kept, 4) == 0)
+      return true;
+  return false;
+}
+
+// A PNG's metadata chunks before its first IDAT chunk, from their headers:
+// each chunk's length and type, its data skipped.
+// Reads no further than just past metadata_limit.
+unsigned long long png_metadata_bytes(VipsSource *source) {
+  unsigned long long bytes = 0;
+  unsigned long long at = 8; // past the signature
+  unsigned char head[8];
+  while (bytes <= metadata_limit && read_at(source, at, head, sizeof head) &&
+         std::memcmp(head + 4, "IDAT", 4) != 0) {
+    unsigned long long length = number_at(head, 4, true);
+    if (png_metadata(head + 4))
+      bytes += length;
+    at += 12 + length; // the length, the type, the data and its CRC
+  }
+  return bytes;
+}
+
+// A JPEG's application segments (APP0 to APP15: EXIF, XMP, colour profiles
+// and others, which its loader keeps) before its first scan, from their
+// markers and lengths, their data skipped; its frame marker (SOF0 to SOF15)
+// into frame. Reads no further than just past metadata_limit.
+unsigned long long jpeg_metadata_bytes(VipsSource *source, unsigned char *frame) {
+  unsigned long long bytes = 0;
+  unsigned long long at = 2; // past the start marker
+  unsigned char marker[4];
+  while (bytes <= metadata_limit && read_at(source, at, marker, 2)) {
+    if (marker[0] != 0xFF)
+      break; // not a marker: the loader says what is wrong
+    if (marker[1] == 0xFF) {
+      at += 1; // a fill byte
+      continue;
+    }
+    if (marker[1] == 0xDA || marker[1] == 0xD9)
+      break; // the first scan, or the end
+    if (!read_at(source, at + 2, marker + 2, 2))
+      break;
+    unsigned long long length = number_at(marker + 2, 2, true);
+    if (marker[1] >= 0xE0 && marker[1] <= 0xEF)
+      bytes += length;
+    // SOF0 to SOF15, but DHT, JPG and DAC, which share their range
+    if (marker[1] >= 0xC0 && marker[1] <= 0xCF && marker[1] != 0xC4 &&
+        marker[1] != 0xC8 && marker[1] != 0xCC)
+      *frame = marker[1];
+    at += 2 + length;
+  }
+  return bytes;
+}
+
+// Refuses a PNG or a JPEG that brings more metadata than img2bitgraph reads.
+// False with the problem; the source rewound.
+bool check_metadata(const format_reader &reader, picture_input *input,
+                    std::string *problem) {
+  if (reader.format != file_format::png && reader.format != file_format::jpeg)
+    return true;
+  unsigned long long bytes = reader.format == file_format::png
+                                 ? png_metadata_bytes(input->source)
+                                 : jpeg_metadata_bytes(input->source, &input->jpeg_frame);
+  vips_error_clear();
+  if (input->too_long) {
+    *problem = too_long_message(input_limit);
+    return false;
+  }
+  if (vips_source_rewind(input->source) != 0) {
+    *problem = "cannot be read: " + take_vips_error();
+    return false;
+  }
+  if (bytes <= metadata_limit)
+    return true;
+  *problem = "too much metadata: " + format_name(reader) + " brings more than " +
+             std::to_string(metadata_limit) +
+             " bytes of EXIF, text or colour profiles before its pixels, which "
+             "img2bitgraph does not read: remove its metadata first";
+  return false;
+}
+
+// Finds a TIFF's tiles and, for a TIFF through a pipe, the bytes of it that
+// its loader holds: the whole input, which it reads to seek in it. False
+// when a pipe brought more than input_limit; the source rewound.
+bool read_tiff_layout(picture_input *input) {
+  input->tile = tiff_tile_size(input->source);
+  if (!input->regular && input->limit > 0) {
+    gint64 length = vips_source_length(input->source);
+    input->held_input = std::max<gint64>(length, 0);
+  }
+  if (input->too_long)
+    return false;
+  return vips_source_rewind(input->source) == 0;
+}
+
+// The pixels that decoding a picture of size full in tiles of size tile
+// holds (0 when it is not tiled), each tile decoded whole, however little
+// of it the picture covers: as many as three rows of tiles (those that
+// libvips's loader keeps, and the strips taken from them, converted), and
+// one tile more for each of libvips's two threads.
+double tile_pixels_held(picture_size full, picture_size tile) {
+  if (tile.width <= 0 || tile.height <= 0)
+    return 0;
+  double across = std::ceil(static_cast<double>(full.width) / tile.width);
+  return (3 * across + 2) * tile.width * tile.height;
 }
 
 // The bytes that decoding picture (full, at its full size) holds at once,
@@ -410,17 +651,18 @@ double bytes_held(const format_reader &reader, const picture_input &input,
     if (plain_lossy_webp(input))
       return 4.0 * vips_image_get_width(picture) * vips_image_get_height(picture);
     return per_pixel * full_pixels;
+  case decoding::tiles:
+    return static_cast<double>(input.held_input) +
+           per_pixel * tile_pixels_held(full, input.tile);
   }
   return 0;
 }
 
-// "a PNG image" and so on, for messages.
-std::string format_name(const format_reader &reader) {
-  return file_format_name(reader.format);
-}
-
-std::string pixels_text(picture_size size) {
-  return std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
+// Whether a JPEG's frame marker is one of a progressive JPEG (SOF2, SOF6,
+// SOF10, SOF14). A sequential one whose components come in scans of their
+// own is decoded whole as well.
+bool progressive_frame(unsigned char frame) {
+  return frame == 0xC2 || frame == 0xC6 || frame == 0xCA || frame == 0xCE;
 }
 
 // Refuses a picture whose pixels, or whose decoding, would be too many.
@@ -438,11 +680,27 @@ bool check_size(const format_reader &reader, const picture_input &input,
   double held = bytes_held(reader, input, picture, full);
   if (held <= whole_budget)
     return true;
+  if (reader.held == decoding::tiles) {
+    // The most pixels in a row of tiles whose decoding fits, beside the
+    // input held.
+    double per_pixel = (held - input.held_input) / tile_pixels_held(full, input.tile);
+    double tile = static_cast<double>(input.tile.width) * input.tile.height;
+    long long limit = static_cast<long long>(
+        ((whole_budget - input.held_input) / per_pixel - 2 * tile) / 3);
+    *problem = "too large to decode: " + format_name(reader) + " of " +
+               pixels_text(full) + " in tiles of " + std::to_string(input.tile.width) +
+               " x " + std::to_string(input.tile.height) +
+               " is decoded a row of tiles at a time, and img2bitgraph takes rows of at "
+               "most " +
+               std::to_string(limit) + " pixels of it (--max-pixels sets the limit)";
+    return false;
+  }
   // The most pixels of this format and kind whose decoding fits.
   long long limit = static_cast<long long>(pixels * (whole_budget / held));
-  const char *kind = reader.held != decoding::interlaced  ? ""
-                     : reader.format == file_format::jpeg ? ", progressive,"
-                                                          : ", interlaced,";
+  const char *kind = reader.held != decoding::interlaced   ? ""
+                     : reader.format != file_format::jpeg  ? ", interlaced,"
+                     : progressive_frame(input.jpeg_frame) ? ", progressive,"
+                                                           : ", in several scans,";
   *problem = "too large to decode: " + format_name(reader) + " of " + pixels_text(full) +
              kind + " is decoded whole, and img2bitgraph takes at most " +
              std::to_string(limit) + " pixels of it (--max-pixels sets the limit)";
@@ -510,6 +768,13 @@ std::string input_problem(const format_reader &reader, const picture_input &inpu
 bool decode(const format_reader &reader, picture_input *input,
             const picture_options &options, VipsImage **loaded, grey_picture *grey,
             std::string *problem) {
+  if (!check_metadata(reader, input, problem))
+    return false;
+  if (reader.held == decoding::tiles && !read_tiff_layout(input)) {
+    vips_error_clear();
+    *problem = too_long_message(input_limit);
+    return false;
+  }
   loaded[0] = load(reader, input, 1);
   if (loaded[0] == nullptr) {
     std::string message = take_vips_error();
@@ -592,6 +857,7 @@ bool read_from(picture_input *input, const picture_options &options, grey_pictur
 
 bool read_picture(const char *path, const picture_options &options, grey_picture *grey,
                   std::string *problem) {
+  give_back_memory();
   take_warnings();
   vips_error_clear();
   problem->clear();
