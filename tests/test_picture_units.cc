@@ -13,8 +13,8 @@
 #include "picture/reason.h"
 #include "picture/resample.h"
 #include "picture/tone.h"
-#include "run/message.h"
 #include "picture_files.h"
+#include "run/message.h"
 
 #include <gtest/gtest.h>
 
