@@ -801,6 +801,13 @@ TEST(Picture, EachFailureIsOneLineAndWritesNothing) {
        save_bytes(tiff.substr(0, tiff.size() - 1), "last.tif"),
        {},
        "a TIFF image cut short\n"},
+      // Its one field's type is an 8-byte number, which only a BigTIFF's
+      // 8-byte fields hold: read as one here, it would reach past the field.
+      {"TIFF with an 8-byte number in a 4-byte field",
+       save_bytes("II*\0\x08\0\0\0\x01\0\x42\x01\x10\0\x01\0\0\0\0\x10\0\0\0\0\0\0"s,
+                  "long8.tif"),
+       {},
+       "a TIFF image cut short\n"},
       {"GIF cut short",
        save_bytes(gif.substr(0, gif.size() / 2), "cut.gif"),
        {},

@@ -502,11 +502,12 @@ picture_size tiff_tile_size(VipsSource *source) {
     unsigned long long tag = number_at(entry, 2, big_endian);
     unsigned long long type = number_at(entry + 2, 2, big_endian);
     const unsigned char *value = entry + 4 + number_size;
-    // SHORT, LONG or LONG8, the first value in the field itself
-    unsigned long long number = type == 3    ? number_at(value, 2, big_endian)
-                                : type == 4  ? number_at(value, 4, big_endian)
-                                : type == 16 ? number_at(value, 8, big_endian)
-                                             : 0;
+    // SHORT, LONG or (in a BigTIFF, whose fields hold 8 bytes) LONG8, the
+    // first value in the field itself
+    unsigned long long number = type == 3                ? number_at(value, 2, big_endian)
+                                : type == 4              ? number_at(value, 4, big_endian)
+                                : type == 16 && big_tiff ? number_at(value, 8, big_endian)
+                                                         : 0;
     int side = static_cast<int>(std::min(number, 0x7FFFFFFFull));
     if (tag == 322)
       tile.width = side;
