@@ -331,6 +331,19 @@ TEST(PicturePnm, HeaderNumbersAndComments) {
   program_run through = piped({}, commented);
   EXPECT_EQ(through.err, "");
   EXPECT_TRUE(through.out == want.out);
+  // Two comment lines in a row, which libvips's loader would read as other
+  // sides (1 x 40 for this PGM), in a PGM and in a raw PBM.
+  std::string two = bare;
+  two.insert(3, "# made\n# by hand\n");
+  program_run two_lines = picture({save_bytes(two, "two-comments.pgm")});
+  EXPECT_EQ(two_lines.err, "");
+  EXPECT_TRUE(two_lines.out == want.out);
+  std::string bits = "P4\n16 2\n\xFF\x00\x0F\xF0"s;
+  std::string bits_commented = "P4\n#a\n#b\n16 2\n\xFF\x00\x0F\xF0"s;
+  program_run bits_want = picture({save_bytes(bits, "bits.pbm")});
+  program_run bits_two = picture({save_bytes(bits_commented, "bits-two.pbm")});
+  EXPECT_EQ(bits_two.err, "");
+  EXPECT_EQ(bits_two.out, bits_want.out);
 }
 
 } // namespace

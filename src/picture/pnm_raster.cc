@@ -150,18 +150,23 @@ int pnm_loaded_maxval(const pnm_header &header) {
 bool pnm_raster_take(pnm_raster *r, const unsigned char *bytes, std::size_t size,
                      std::string *out) {
   const pnm_header &h = r->header;
-  // The header: that of the image the loader reads, or the input's.
-  if (r->taken == 0 && rewritten(h))
-    *out += std::string("P") + (bands(h) == 3 ? '6' : '5') + "\n" +
-            std::to_string(h.width) + " " + std::to_string(h.height) + "\n" +
-            std::to_string(pnm_loaded_maxval(h)) + "\n";
+  // The header is always written here, without the input's comments, so
+  // that the loader reads the sides and the largest value checked, however
+  // it would have read the comments.
+  if (r->taken == 0) {
+    char kind = h.kind == '4' ? '4' : bands(h) == 3 ? '6' : '5';
+    *out += std::string("P") + kind + "\n" + std::to_string(h.width) + " " +
+            std::to_string(h.height) + "\n";
+    if (kind != '4')
+      *out += std::to_string(pnm_loaded_maxval(h)) + "\n";
+  }
   long long header_left = std::max(0LL, static_cast<long long>(h.raster) - r->taken);
   std::size_t skip = static_cast<std::size_t>(std::min<long long>(header_left, size));
   r->taken += static_cast<long long>(size);
   if (plain(h))
     return take_plain(r, bytes + skip, size - skip, out);
   if (!rewritten(h))
-    out->append(reinterpret_cast<const char *>(bytes), size);
+    out->append(reinterpret_cast<const char *>(bytes + skip), size - skip);
   // What follows the raster goes on unchecked.
   long long raster_left = r->samples - r->done;
   std::size_t raster =

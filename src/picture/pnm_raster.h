@@ -1,9 +1,10 @@
 // The bytes of a PBM, PGM or PPM image on their way to libvips's loader,
-// checked as they pass. A raw image's (P4, P5, P6) are handed on as they
-// are, but 16-bit samples whose largest value is below 65535, which go on
-// scaled to 65535, the value that the loader's colour conversions take for
-// white. A plain one's (P1, P2, P3) are handed on as the raw image of the
-// same samples (P5 or P6), which the loader reads as the format has it,
+// checked as they pass, after a header written anew without the input's
+// comments (some of which the loader reads as numbers, taking other sides).
+// A raw image's raster (P4, P5, P6) is handed on as it is, but 16-bit samples whose
+// largest value is below 65535, which go on scaled to 65535, the value that the loader's
+// colour conversions take for white. A plain one's (P1, P2, P3) are handed on as the raw
+// image of the same samples (P5 or P6), which the loader reads as the format has it,
 // where it would read pixels not parted by white space ("0110") or a number
 // with a comment right after it as other values. Never prints, never exits.
 #ifndef PICTURE_PNM_RASTER_H
