@@ -24,6 +24,19 @@ using namespace std::string_literals;
 const std::string encoder = PBM2BITGRAPH_PATH;
 const std::string decoder = BITGRAPH2PBM_PATH;
 
+// The fields that end a stream's --info line, for a stream of chars
+// characters: the time at ten bits a character, in tenths of a second
+// rounded to the nearest, a half up.
+std::string wait_fields(std::size_t chars) {
+  std::string fields = " chars=" + std::to_string(chars);
+  for (long long baud : {9600LL, 19200LL, 38400LL}) {
+    long long tenths = (static_cast<long long>(chars) * 200 + baud) / (2 * baud);
+    fields += " at-" + std::to_string(baud) + "=" + std::to_string(tenths / 10) + "." +
+              std::to_string(tenths % 10) + "s";
+  }
+  return fields;
+}
+
 // How every message that refuses a carriage return ends.
 const std::string mend_crlf =
     "; a stream holds no CR, so tr -d '\\r' < damaged.bg > fixed.bg mends it\n";
@@ -207,20 +220,20 @@ TEST(Bitgraph2pbm, Info) {
   } cases[] = {
       {{},
        "P4 5 0\n",
-       "code=3 lead-in=none width=5 height=0 words=0 data-lines=0 longest-line=0\n"},
+       "code=3 lead-in=none width=5 height=0 words=0 data-lines=0 longest-line=0"},
       {{"7", "-2", "5"},
        "P1 17 2\n10101010101010101\n01010101010101010\n",
        "lead-in=-2;5 count=1\n"
-       "code=7 lead-in=1 width=17 height=2 words=4 data-lines=1 longest-line=10\n"},
+       "code=7 lead-in=1 width=17 height=2 words=4 data-lines=1 longest-line=10"},
       {{},
        "P4 16 77\n"s + std::string(154, '\0'),
-       "code=3 lead-in=none width=16 height=77 words=77 data-lines=2 longest-line=76\n"},
+       "code=3 lead-in=none width=16 height=77 words=77 data-lines=2 longest-line=76"},
   };
   for (const auto &c : cases) {
     program_run stream = run_program(encoder, c.encoder_args, c.image);
     program_run info = run_program(decoder, {"--info"}, stream.out);
     EXPECT_EQ(info.status, 0);
-    EXPECT_EQ(info.out, c.line);
+    EXPECT_EQ(info.out, c.line + wait_fields(stream.out.size()) + "\n");
   }
 }
 
@@ -234,9 +247,11 @@ TEST(Bitgraph2pbm, InfoLeadIns) {
     return "lead-in=" + pair + " count=" + std::to_string(count) + "\n";
   };
   const std::string stream = "\33P:9;17;1s\n`@ 0\33\\\n";
-  auto summary = [](const std::string &lead_ins) {
+  // The line of a stream of these bytes, lead-ins and all.
+  auto summary = [](const std::string &lead_ins, const std::string &bytes) {
     return "code=9 lead-in=" + lead_ins +
-           " width=17 height=1 words=2 data-lines=1 longest-line=4\n";
+           " width=17 height=1 words=2 data-lines=1 longest-line=4" +
+           wait_fields(bytes.size()) + "\n";
   };
   // Long runs of one value, and changing ones: a b alike, then a alike.
   std::string runs, run_lines;
@@ -270,27 +285,29 @@ TEST(Bitgraph2pbm, InfoLeadIns) {
        {"--info"},
        lead_in("1;2") + lead_in("3;4") + stream,
        0,
-       line("1;2", 1) + line("3;4", 1) + summary("2"),
+       line("1;2", 1) + line("3;4", 1) +
+           summary("2", lead_in("1;2") + lead_in("3;4") + stream),
        ""},
       {"the numbers' extremes",
        {"--info"},
        lead_in(extremes) + lead_in(extremes) + stream,
        0,
-       line(extremes, 2) + summary("2"),
+       line(extremes, 2) + summary("2", lead_in(extremes) + lead_in(extremes) + stream),
        ""},
       {"runs, in two streams",
        {"--info"},
        runs + stream + runs + stream,
        0,
-       run_lines + summary("100000") + run_lines + summary("100000"),
+       run_lines + summary("100000", runs + stream) + run_lines +
+           summary("100000", runs + stream),
        ""},
       {"runs, for the image", {}, runs + stream, 0, "P4\n17 1\n\x80\0\0"s, ""},
       {"every one of a thousand, in two streams",
        {"--info"},
        distinct + stream + lead_in("9;9") + distinct + stream,
        0,
-       distinct_lines + summary("1000") + line("9;9", 1) + distinct_lines +
-           summary("1001"),
+       distinct_lines + summary("1000", distinct + stream) + line("9;9", 1) +
+           distinct_lines + summary("1001", lead_in("9;9") + distinct + stream),
        ""},
       {"cut among them",
        {"--info"},
@@ -335,8 +352,8 @@ TEST(Bitgraph2pbm, InfoLeadInsInLittleMemory) {
     lines += "lead-in=1;2 count=1\nlead-in=3;4 count=1\n";
   }
   input += "\33P:9;17;1s\n`@ 0\33\\\n";
-  lines +=
-      "code=9 lead-in=500000 width=17 height=1 words=2 data-lines=1 longest-line=4\n";
+  lines += "code=9 lead-in=500000 width=17 height=1 words=2 data-lines=1 longest-line=4" +
+           wait_fields(input.size()) + "\n";
   program_run run = run_limited("--info", input);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out == lines);
@@ -351,21 +368,26 @@ TEST(Bitgraph2pbm, InfoStartsAgainForEachStream) {
   const std::string first = "\33:5;5m\33:5;5m\33P:3;64;2s\n000000\n00\33\\\n";
   const std::string first_lines =
       "lead-in=5;5 count=2\n"
-      "code=3 lead-in=2 width=64 height=2 words=8 data-lines=2 longest-line=6\n";
+      "code=3 lead-in=2 width=64 height=2 words=8 data-lines=2 longest-line=6" +
+      wait_fields(first.size()) + "\n";
+  const std::string second = "\33:5;5m\33P:4;16;2s\n0\n0\33\\\n";
+  const std::string third = "\33P:5;0;3s\n\33\\\n";
   const struct {
     const char *what;
     std::string streams;
     std::string out, err;
   } cases[] = {
-      {"streams that end well",
-       first + "\33:5;5m\33P:4;16;2s\n0\n0\33\\\n\33P:5;0;3s\n\33\\\n",
+      {"streams that end well", first + second + third,
        first_lines + "lead-in=5;5 count=1\n" +
-           "code=4 lead-in=1 width=16 height=2 words=2 data-lines=2 longest-line=1\n" +
-           "code=5 lead-in=none width=0 height=3 words=0 data-lines=0 longest-line=0\n",
+           "code=4 lead-in=1 width=16 height=2 words=2 data-lines=2 longest-line=1" +
+           wait_fields(second.size()) + "\n" +
+           "code=5 lead-in=none width=0 height=3 words=0 data-lines=0 longest-line=0" +
+           wait_fields(third.size()) + "\n",
        ""},
       {"a stream that fails in its data", first + "\33P:6;32;1s\n0",
        first_lines +
-           "code=6 lead-in=none width=32 height=1 words=1 data-lines=1 longest-line=1\n",
+           "code=6 lead-in=none width=32 height=1 words=1 data-lines=1 longest-line=1" +
+           wait_fields(12) + "\n",
        "bitgraph2pbm: byte " + std::to_string(first.size() + 12) +
            ": the input ended before the terminator\n"},
       {"a header that fails", first + "\33:7;7m\33P:3;1",
@@ -396,9 +418,11 @@ TEST(Bitgraph2pbm, SeveralStreamsRoundTripThroughThePrograms) {
     ASSERT_EQ(stream.status, 0);
     program_run alone = run_program(decoder, {"--info"}, stream.out);
     ASSERT_EQ(alone.status, 0);
-    EXPECT_NE(alone.out.find(" longest-line=" +
-                             std::to_string(longest_data_line(stream.out)) + "\n"),
-              std::string::npos)
+    // Its longest line, and its characters: all of its bytes.
+    EXPECT_NE(
+        alone.out.find(" longest-line=" + std::to_string(longest_data_line(stream.out)) +
+                       wait_fields(stream.out.size()) + "\n"),
+        std::string::npos)
         << alone.out;
     streams += stream.out;
     raw += raw_pbm(image, false);
@@ -469,7 +493,8 @@ TEST(Bitgraph2pbm, ReadErrorAfterAStream) {
   } cases[] = {
       {decode_output::raw, "\33P:3;16;1s\n!\33\\\n", "P4\n16 1\n\xFF\xFF"},
       {decode_output::info, "\33P:3;16;1s\n!\33\\",
-       "code=3 lead-in=none width=16 height=1 words=1 data-lines=1 longest-line=1\n"},
+       "code=3 lead-in=none width=16 height=1 words=1 data-lines=1 longest-line=1" +
+           wait_fields(14) + "\n"},
   };
   static bg_reader reader;
   for (const auto &c : cases) {
@@ -526,28 +551,35 @@ TEST(Bitgraph2pbm, InfoOnAFailingStreamSaysWhatWasRead) {
     std::string err;
   } cases[] = {
       {"input ends in the data", "\33P:3;16;9s\n0000\n00",
-       "code=3 lead-in=none width=16 height=9 words=6 data-lines=2 longest-line=4\n",
+       "code=3 lead-in=none width=16 height=9 words=6 data-lines=2 longest-line=4" +
+           wait_fields(18) + "\n",
        "bitgraph2pbm: byte 18: the input ended before the terminator\n"},
       {"too few words", "\33:1;2m\33P:3;17;1s\n!\33\\\n",
        "lead-in=1;2 count=1\n"
-       "code=3 lead-in=1 width=17 height=1 words=1 data-lines=1 longest-line=1\n",
+       "code=3 lead-in=1 width=17 height=1 words=1 data-lines=1 longest-line=1" +
+           wait_fields(18) + "\n",
        "bitgraph2pbm: byte 18: the terminator comes after 1 of the 2 words the header "
        "needs\n"},
       {"bad byte on the second line", "\33P:3;48;1s\n0A0\n0\x01",
-       "code=3 lead-in=none width=48 height=1 words=3 data-lines=2 longest-line=3\n",
+       "code=3 lead-in=none width=48 height=1 words=3 data-lines=2 longest-line=3" +
+           wait_fields(16) + "\n",
        "bitgraph2pbm: byte 16: byte 0x01 is neither a data character (0x20-0x7F) nor a "
        "line feed between words\n"},
       {"a word too many after a line feed", "\33P:3;16;1s\nA0\n0\33\\",
-       "code=3 lead-in=none width=16 height=1 words=1 data-lines=1 longest-line=2\n",
+       "code=3 lead-in=none width=16 height=1 words=1 data-lines=1 longest-line=2" +
+           wait_fields(14) + "\n",
        "bitgraph2pbm: byte 14: more words than the 1 the header needs\n"},
       {"bad terminator", "\33P:3;16;2s\n00\33x",
-       "code=3 lead-in=none width=16 height=2 words=2 data-lines=1 longest-line=2\n",
+       "code=3 lead-in=none width=16 height=2 words=2 data-lines=1 longest-line=2" +
+           wait_fields(14) + "\n",
        "bitgraph2pbm: byte 14: ESC followed by 'x', not the terminator\n"},
       {"header cut short", "\33P:3;16", "",
        "bitgraph2pbm: byte 7: the input ended before the terminator\n"},
       {"second stream fails", "\33P:3;0;0s\n\33\\\n\33P:5;16;1s\n",
-       "code=3 lead-in=none width=0 height=0 words=0 data-lines=0 longest-line=0\n"
-       "code=5 lead-in=none width=16 height=1 words=0 data-lines=0 longest-line=0\n",
+       "code=3 lead-in=none width=0 height=0 words=0 data-lines=0 longest-line=0" +
+           wait_fields(13) +
+           "\ncode=5 lead-in=none width=16 height=1 words=0 data-lines=0 longest-line=0" +
+           wait_fields(11) + "\n",
        "bitgraph2pbm: byte 24: the input ended before the terminator\n"},
   };
   for (const auto &c : cases) {

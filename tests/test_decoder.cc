@@ -284,7 +284,124 @@ TEST(Bitgraph2pbm, SeveralStreamsRoundTripInProcess) {
          ++at)
       ++stream_lines;
     ASSERT_EQ(stream_lines, count);
+    // Each stream's characters run from its first byte through its
+    // terminator and the line feed after it: together, the whole input.
+    long long chars = 0;
+    for (std::size_t at = 0; (at = lines.out.find(" chars=", at)) != std::string::npos;
+         ++at)
+      chars += std::stoll(lines.out.substr(at + 7));
+    ASSERT_EQ(chars, static_cast<long long>(streams.size())) << lines.out;
   }
+}
+
+// --info's characters of a stream: its lead-ins, header, data and terminator
+// with the line feed after it when there is one, each stream's own, and for
+// a stream that fails, its bytes before the failing one.
+TEST(Bitgraph2pbm, InfoCountsEachStreamsCharacters) {
+  const std::string one = "\33P:3;16;1s\n!\33\\\n";
+  const std::string one_line =
+      "code=3 lead-in=none width=16 height=1 words=1 data-lines=1 "
+      "longest-line=1 chars=15 at-9600=0.0s at-19200=0.0s "
+      "at-38400=0.0s\n";
+  const std::string two_lead_ins = "\33:1;2m\33:-10;300m" + one;
+  const struct {
+    const char *what;
+    std::string input;
+    std::string out;
+    bg_error error;
+    long long offset;
+  } cases[] = {
+      {"alone", one, one_line, bg_error::none, 0},
+      {"without the line feed after the terminator", one.substr(0, 14),
+       "code=3 lead-in=none width=16 height=1 words=1 data-lines=1 longest-line=1 "
+       "chars=14 at-9600=0.0s at-19200=0.0s at-38400=0.0s\n",
+       bg_error::none, 0},
+      {"its lead-ins", two_lead_ins,
+       "lead-in=1;2 count=1\nlead-in=-10;300 count=1\n"
+       "code=3 lead-in=2 width=16 height=1 words=1 data-lines=1 longest-line=1 "
+       "chars=31 at-9600=0.0s at-19200=0.0s at-38400=0.0s\n",
+       bg_error::none, 0},
+      {"three streams, the second without its line feed",
+       two_lead_ins + "\33P:5;0;3s\n\33\\" + "\33P:3;16;2s\n0\n0\33\\\n",
+       "lead-in=1;2 count=1\nlead-in=-10;300 count=1\n"
+       "code=3 lead-in=2 width=16 height=1 words=1 data-lines=1 longest-line=1 "
+       "chars=31 at-9600=0.0s at-19200=0.0s at-38400=0.0s\n"
+       "code=5 lead-in=none width=0 height=3 words=0 data-lines=0 longest-line=0 "
+       "chars=12 at-9600=0.0s at-19200=0.0s at-38400=0.0s\n"
+       "code=3 lead-in=none width=16 height=2 words=2 data-lines=2 longest-line=1 "
+       "chars=17 at-9600=0.0s at-19200=0.0s at-38400=0.0s\n",
+       bg_error::none, 0},
+      {"cut short in its data, after a stream", one + "\33:7;7m\33P:3;32;2s\n0!\n0",
+       one_line +
+           "lead-in=7;7 count=1\n"
+           "code=3 lead-in=1 width=32 height=2 words=3 data-lines=2 longest-line=2 "
+           "chars=21 at-9600=0.0s at-19200=0.0s at-38400=0.0s\n",
+       bg_error::ended_early, 36},
+      {"cut short in its terminator", one.substr(0, 13),
+       "code=3 lead-in=none width=16 height=1 words=1 data-lines=1 longest-line=1 "
+       "chars=13 at-9600=0.0s at-19200=0.0s at-38400=0.0s\n",
+       bg_error::ended_early, 13},
+      {"a byte after it that starts no stream", one + "x", one_line,
+       bg_error::not_a_stream, 15},
+  };
+  for (const auto &c : cases) {
+    decoding d = decode_in_process(c.input, decode_output::info);
+    EXPECT_EQ(d.ok, c.error == bg_error::none) << c.what;
+    EXPECT_EQ(d.out, c.out) << c.what;
+    if (!d.ok) {
+      EXPECT_EQ(d.failure.error, c.error) << c.what;
+      EXPECT_EQ(d.failure.offset, c.offset) << c.what;
+    }
+  }
+}
+
+// A stream of exactly size bytes (at least 14): a header of rows of 16
+// pixels, a one-character word to a row on one line, the terminator.
+std::string stream_of_size(std::size_t size) {
+  for (std::size_t digits = 1; digits < 19; ++digits) {
+    std::size_t rows = size - 13 - digits;
+    std::string header = "\33P:3;16;" + std::to_string(rows) + "s\n";
+    if (header.size() + rows + 3 == size)
+      return header + std::string(rows, '0') + "\33\\\n";
+  }
+  return "";
+}
+
+// The time at each rate, rounded to a tenth of a second, halves up.
+TEST(Bitgraph2pbm, InfoGivesTheTimeOnTheLine) {
+  const struct {
+    std::size_t chars;
+    std::string fields;
+  } cases[] = {
+      {48, " chars=48 at-9600=0.1s at-19200=0.0s at-38400=0.0s\n"},
+      {4800, " chars=4800 at-9600=5.0s at-19200=2.5s at-38400=1.3s\n"},
+      {131072, " chars=131072 at-9600=136.5s at-19200=68.3s at-38400=34.1s\n"},
+  };
+  for (const auto &c : cases) {
+    std::string stream = stream_of_size(c.chars);
+    ASSERT_EQ(stream.size(), c.chars);
+    decoding d = decode_in_process(stream, decode_output::info);
+    EXPECT_TRUE(d.ok) << c.chars;
+    ASSERT_GE(d.out.size(), c.fields.size());
+    EXPECT_EQ(d.out.substr(d.out.size() - c.fields.size()), c.fields);
+  }
+}
+
+// The rounding in integers alone, the same on every platform, and without
+// overflow where chars * 100 would not fit.
+TEST(Bitgraph2pbm, LineTimeInTenthsOfASecond) {
+  const struct {
+    long long chars, baud, tenths;
+  } cases[] = {
+      {0, 9600, 0},         {47, 9600, 0},
+      {48, 9600, 1}, // 0.05 s: a half, up
+      {96, 9600, 1},        {143, 9600, 1},
+      {144, 9600, 2},       {4800, 38400, 13},
+      {131072, 9600, 1365}, {131072, 19200, 683},
+      {131072, 38400, 341}, {960000000000000048, 9600, 10000000000000001},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(line_tenths(c.chars, c.baud), c.tenths) << c.chars << " at " << c.baud;
 }
 
 // The block reader against the byte-by-byte one: the same words, and the

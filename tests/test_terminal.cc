@@ -202,9 +202,9 @@ TEST(Terminal, Bitgraph2pbmWritesNoRawImageToATerminal) {
 
   terminal_run info = run_on_terminal(program_command(decoder, {"--info"}), stream);
   EXPECT_EQ(info.status, 0);
-  EXPECT_EQ(
-      without_carriage_returns(info.screen),
-      "code=3 lead-in=none width=16 height=1 words=1 data-lines=1 longest-line=1\n");
+  EXPECT_EQ(without_carriage_returns(info.screen),
+            "code=3 lead-in=none width=16 height=1 words=1 data-lines=1 longest-line=1"
+            " chars=15 at-9600=0.0s at-19200=0.0s at-38400=0.0s\n");
 }
 
 // Input from a terminal would come only as typed, so both programs refuse it

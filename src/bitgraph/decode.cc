@@ -128,6 +128,7 @@ bool bg_read_header(bg_reader *r, bg_header *h, bg_failure *f,
   r->words = 0;
   r->words_needed = 0;
   r->line_start = -1;
+  r->stream_start = offset_of(r);
   // The likely mistake: an image file (a PBM image among them) given instead.
   // A stream starts with ESC and its next byte; anything else fails below, so
   // enough of it is read to name it.
@@ -306,6 +307,10 @@ bg_lines bg_data_lines(bg_reader *r, const bg_failure *f) {
   if (f != nullptr)
     count_lines_to(r, f->offset);
   return {r->words > 0 ? r->line_feeds + 1 : 0, r->longest_line};
+}
+
+long long bg_stream_chars(const bg_reader *r, const bg_failure *f) {
+  return (f != nullptr ? f->offset : offset_of(r)) - r->stream_start;
 }
 
 // Writes what is wrong into text, as snprintf does, and returns what

@@ -66,6 +66,7 @@ struct bg_reader {
   long long words = 0;        // words read so far
   long long words_needed = 0; // the words the current stream's header needs
   long long word_start = 0;   // stream offset of the last word read
+  long long stream_start = 0; // stream offset of the current stream's first byte
 
   // The data lines for --info, counted only with count_lines set (a second
   // look at every byte): the line feeds and the longest line up to offset
@@ -115,6 +116,13 @@ struct bg_lines {
   long long longest = 0;
 };
 bg_lines bg_data_lines(bg_reader *reader, const bg_failure *failure);
+
+// The current stream's characters, the bytes it sends down a line: from its
+// first byte (its first lead-in's ESC, or the header's) up to the failing
+// byte given the stream's failure, else up to where reading stands, that is
+// through the terminator and, once bg_next_stream has passed it, the line
+// feed after it. The streams of an input that ends well add up to its size.
+long long bg_stream_chars(const bg_reader *reader, const bg_failure *failure);
 
 // One line, without the program name or a line feed.
 void bg_describe(const bg_failure &failure, char *text, std::size_t size);

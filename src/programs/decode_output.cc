@@ -61,7 +61,20 @@ struct info_writer {
   void end_row() {}
 };
 
-bool stream_info(bg_reader *reader, bg_failure *failure) {
+// The stream's characters and the time they take on a serial line at each
+// of the usual rates.
+void write_wait(long long chars) {
+  static constexpr long long rates[] = {9600, 19200, 38400};
+  out_printf(" chars=%lld", chars);
+  for (long long baud : rates) {
+    long long tenths = line_tenths(chars, baud);
+    out_printf(" at-%lld=%lld.%llds", baud, tenths / 10, tenths % 10);
+  }
+}
+
+// One stream's lines, and past its terminator, whether another follows
+// (bg_next_stream), so that its characters take in the line feed there.
+bool stream_info(bg_reader *reader, bool *another, bg_failure *failure) {
   reader->count_lines = true;
   info_writer info;
   bool ok = bg_decode_image(reader, info, failure);
@@ -69,17 +82,21 @@ bool stream_info(bg_reader *reader, bg_failure *failure) {
   // same; a stream that fails after its header gets its line, with what was
   // read up to the failure.
   info.write_lead_in_run();
-  if (info.has_header) {
-    if (info.lead_ins == 0)
-      out_printf("code=%d lead-in=none", info.h.code);
-    else
-      out_printf("code=%d lead-in=%lld", info.h.code, info.lead_ins);
-    bg_lines lines = bg_data_lines(reader, ok ? nullptr : failure);
-    out_printf(" width=%d height=%d words=%lld data-lines=%lld", info.h.cols, info.h.rows,
-               reader->words, lines.lines);
-    out_printf(" longest-line=%lld\n", lines.longest);
-  }
-  return ok;
+  if (!info.has_header)
+    return false;
+  const bg_failure *stream_failure = ok ? nullptr : failure;
+  bool next = ok && bg_next_stream(reader, another, failure);
+  if (info.lead_ins == 0)
+    out_printf("code=%d lead-in=none", info.h.code);
+  else
+    out_printf("code=%d lead-in=%lld", info.h.code, info.lead_ins);
+  bg_lines lines = bg_data_lines(reader, stream_failure);
+  out_printf(" width=%d height=%d words=%lld data-lines=%lld", info.h.cols, info.h.rows,
+             reader->words, lines.lines);
+  out_printf(" longest-line=%lld", lines.longest);
+  write_wait(bg_stream_chars(reader, stream_failure));
+  out_printf("\n");
+  return next;
 }
 
 bool stream_to_pbm(bg_reader *reader, decode_output output, bg_failure *failure) {
@@ -93,11 +110,20 @@ bool stream_to_pbm(bg_reader *reader, decode_output output, bg_failure *failure)
 
 } // namespace
 
+long long line_tenths(long long chars, long long baud) {
+  // chars * 100 / baud, rounded, without a product that could overflow.
+  long long whole = chars / baud;
+  long long rest = chars % baud;
+  return whole * 100 + (rest * 200 + baud) / (2 * baud);
+}
+
 bool decode_streams(bg_reader *reader, decode_output output, bg_failure *failure) {
   for (bool another = true; another;) {
-    bool ok = output == decode_output::info ? stream_info(reader, failure)
-                                            : stream_to_pbm(reader, output, failure);
-    if (!ok || !bg_next_stream(reader, &another, failure))
+    bool ok = output == decode_output::info
+                  ? stream_info(reader, &another, failure)
+                  : stream_to_pbm(reader, output, failure) &&
+                        bg_next_stream(reader, &another, failure);
+    if (!ok)
       return false;
   }
   return true;
