@@ -97,10 +97,10 @@ double dash_index(const touching_pairs &pairs) {
   return pairs.side_by_side > 0 ? std::numeric_limits<double>::infinity() : 1.0;
 }
 
-double touch_rate(const touching_pairs &pairs) {
+double per_dot(const touching_pairs &pairs, long count) {
   if (pairs.dots == 0)
     return 0.0;
-  return static_cast<double>(pairs.side_by_side + pairs.one_above) / pairs.dots;
+  return static_cast<double>(count) / pairs.dots;
 }
 
 double stripe_index(const bitmap &b) {

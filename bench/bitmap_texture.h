@@ -45,9 +45,9 @@ touching_pairs touching(const bitmap &b);
 // kind of pair is there, infinite when only side-by-side pairs are.
 double dash_index(const touching_pairs &pairs);
 
-// The touching pairs, of both kinds, per minority dot (0 when there are
-// no minority dots).
-double touch_rate(const touching_pairs &pairs);
+// count (one kind of pair, or both) per minority dot; 0 when there are no
+// minority dots.
+double per_dot(const touching_pairs &pairs, long count);
 
 // The column-stripe index: for each phase of x mod 16, the minority dots
 // at that phase per pixel at that phase; the largest of the 16 over their

@@ -10,7 +10,7 @@
 // tone of the areas around it. Then three figures of the dithered
 // picture's texture alone (bitmap_texture.h): the dash index (touching
 // minority dots side by side over those one above the other; above 1,
-// horizontal dashes), the touching pairs per minority dot, and the
+// horizontal dashes), those two kinds of pair per minority dot, and the
 // column-stripe index (the largest share of minority dots at one phase of
 // x mod 16 over their mean; 1 even, 16 all at one phase).
 //
@@ -198,9 +198,10 @@ int main(int argc, char **argv) {
     bitmap dots = bitmap_from(t[0]);
     touching_pairs pairs = touching(dots);
     std::printf("%s %dx%d rms %.4f mean %+.4f ssim_lstar %.4f cs_lstar %.4f dash %.3f "
-                "touch %.3f stripe %.3f\n",
+                "side %.4f above %.4f stripe %.3f\n",
                 argv[i], width, height, std::sqrt(square), mean, alike.ssim, alike.cs,
-                dash_index(pairs), touch_rate(pairs), stripe_index(dots));
+                dash_index(pairs), per_dot(pairs, pairs.side_by_side),
+                per_dot(pairs, pairs.one_above), stripe_index(dots));
     g_object_unref(context);
   }
   vips_shutdown();

@@ -101,12 +101,12 @@ for photo in "$panel"/*.jpg "$screenshot"; do
   echo
 done
 
-echo "== the default's texture: dash index, touching pairs per minority dot, column-stripe index"
-printf '%-12s %8s %8s %8s\n' photo dash touch stripe
+echo "== the default's texture: dash index, touching pairs side by side and one above the other per minority dot, column-stripe index"
+printf '%-12s %8s %8s %8s %8s\n' photo dash side above stripe
 while read -r name _; do
   [ -n "$name" ] || continue
   "$build/bench/picture_quality" 1.5 "$panel/$name.jpg" "$work/$name-default.pbm" 2>/dev/null |
-    awk -v n="$name" '{ printf "%-12s %8.3f %8.3f %8.3f\n", n, $12, $14, $16 }'
+    awk -v n="$name" '{ printf "%-12s %8.3f %8.4f %8.4f %8.3f\n", n, $12, $14, $16, $18 }'
 done <<< "$photos"
 
 sheet_args=()

@@ -103,9 +103,12 @@ TEST(BitmapTexture, TouchingMinorityDotsAndTheDashIndex) {
     EXPECT_EQ(pairs.dots, c.dots) << c.name;
     EXPECT_EQ(dash_index(pairs), c.dash) << c.name;
   }
-  // 4 touching pairs among the dashes' 7 dots.
-  EXPECT_DOUBLE_EQ(touch_rate(touching(drawn(dashes))), 4.0 / 7);
-  EXPECT_EQ(touch_rate(touching(drawn({"..##", "..##"}))), 0.0);
+  // 3 pairs side by side and 1 one above the other among the dashes' 7
+  // dots.
+  touching_pairs pairs = touching(drawn(dashes));
+  EXPECT_DOUBLE_EQ(per_dot(pairs, pairs.side_by_side), 3.0 / 7);
+  EXPECT_DOUBLE_EQ(per_dot(pairs, pairs.one_above), 1.0 / 7);
+  EXPECT_EQ(per_dot(touching(drawn({"..##", "..##"})), 0), 0.0);
 }
 
 struct stripe_case {
