@@ -6,7 +6,7 @@
 // first 8 columns (the whole height), inside it (all but 8 pixels at each
 // edge), and in the 8 rows after the edge of the second field (the whole
 // width); then each band's share over the inside's (1 when there is no
-// band).
+// band; - when the inside has no white).
 //
 //   start_band IMG2BITGRAPH [OPTION...]
 #include "bitmap_texture.h"
@@ -129,8 +129,13 @@ int main(int argc, char **argv) {
     double columns = white_share(flat, 0, 0, band, height);
     double inside = white_share(flat, band, band, width - 2 * band, height - 2 * band);
     double edge_rows = white_share(after, 0, edge_row, width, band);
-    std::printf("%-5d %8.4f %8.4f %8.4f %8.4f %8.3f %8.3f %8.3f\n", grey, rows, columns,
-                inside, edge_rows, rows / inside, columns / inside, edge_rows / inside);
+    std::printf("%-5d %8.4f %8.4f %8.4f %8.4f", grey, rows, columns, inside, edge_rows);
+    for (double share : {rows, columns, edge_rows})
+      if (inside > 0)
+        std::printf(" %8.3f", share / inside);
+      else
+        std::printf(" %8s", "-");
+    std::printf("\n");
   }
   std::remove(in.c_str());
   std::remove(out.c_str());
