@@ -9,6 +9,9 @@
 //                                              editor, 1280 x 480: text in
 //                                              light grey, comments in a dimmer
 //                                              grey, on near black
+//   make_pictures grey-ramp WIDTH HEIGHT OUT.png
+//                                              sRGB greys from 0 on the left
+//                                              to 255 on the right
 //   make_pictures limit KIND WIDTH HEIGHT OUT  a gentle colour ramp (flat for
 //                                              avif and webp) in the format
 //                                              and kind that KIND names:
@@ -87,6 +90,19 @@ VipsImage *ramp(VipsObject *context, int width, int height, bool flat) {
       vips_copy(t[2], &t[3], "interpretation", VIPS_INTERPRETATION_sRGB, nullptr) != 0)
     die();
   return t[3];
+}
+
+// sRGB greys from 0 in the first column to 255 in the last.
+VipsImage *grey_ramp(VipsObject *context, int width, int height) {
+  VipsImage **t = local_images(context, 5);
+  double step = width > 1 ? 255.0 / (width - 1) : 0;
+  if (vips_xyz(&t[0], width, height, nullptr) != 0 ||
+      vips_extract_band(t[0], &t[1], 0, nullptr) != 0 ||
+      vips_linear1(t[1], &t[2], step, 0.5, "uchar", TRUE, nullptr) != 0 ||
+      vips_copy(t[2], &t[3], "interpretation", VIPS_INTERPRETATION_B_W, nullptr) != 0 ||
+      vips_colourspace(t[3], &t[4], VIPS_INTERPRETATION_sRGB, nullptr) != 0)
+    die();
+  return t[4];
 }
 
 // Writes picture to path as a lossy WebP by libwebp itself: its simple layout
@@ -228,6 +244,14 @@ int main(int argc, char **argv) {
     vips_shutdown();
     return 0;
   }
+  if (argc == 5 && std::strcmp(argv[1], "grey-ramp") == 0) {
+    if (vips_pngsave(grey_ramp(context, std::atoi(argv[2]), std::atoi(argv[3])), argv[4],
+                     nullptr) != 0)
+      die();
+    g_object_unref(context);
+    vips_shutdown();
+    return 0;
+  }
   if (argc == 3 && std::strcmp(argv[1], "dark-text") == 0) {
     if (vips_pngsave(dark_text(context), argv[2], nullptr) != 0)
       die();
@@ -239,6 +263,7 @@ int main(int argc, char **argv) {
       (std::strcmp(argv[1], "photo") != 0 && std::strcmp(argv[1], "plain") != 0)) {
     std::fprintf(stderr, "usage: make_pictures photo|plain WIDTH HEIGHT OUT\n"
                          "       make_pictures dark-text OUT.png\n"
+                         "       make_pictures grey-ramp WIDTH HEIGHT OUT.png\n"
                          "       make_pictures limit KIND WIDTH HEIGHT OUT\n");
     return 2;
   }

@@ -7,13 +7,19 @@
 // of 1.5 pixels) of their CIE L*, 1 when they are the same, and its
 // contrast and structure alone (cs, SSIM without its term for the mean
 // lightness), which tells whether detail such as text is kept whatever the
-// tone of the areas around it.
+// tone of the areas around it. Then three figures of the dithered
+// picture's texture alone (bitmap_texture.h): the dash index (touching
+// minority dots side by side over those one above the other; above 1,
+// horizontal dashes), those two kinds of pair per minority dot, and the
+// column-stripe index (the largest share of minority dots at one phase of
+// x mod 16 over their mean; 1 even, 16 all at one phase).
 //
 //   picture_quality SIGMA ORIGINAL DITHERED.pbm...
 //
 // The original is turned upright, made grey by its luminance in linear
 // light and resampled (Lanczos-3, in linear light) to each dithered
 // picture's size; a dithered pixel is 0 (black) or 1 (white).
+#include "bitmap_texture.h"
 #include "vips_tool.h"
 
 #include <vips/vips.h>
@@ -146,6 +152,17 @@ similarity ssim(plane a, plane b) {
   return {total / n, cs_total / n};
 }
 
+// The dithered picture as loaded, 0 (black) or 255 (white), as a bitmap.
+bitmap bitmap_from(VipsImage *in) {
+  std::size_t size = 0;
+  auto *data = static_cast<unsigned char *>(vips_image_write_to_memory(in, &size));
+  if (data == nullptr)
+    die();
+  bitmap b = bitmap_of(vips_image_get_width(in), vips_image_get_height(in), data);
+  g_free(data);
+  return b;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -178,8 +195,13 @@ int main(int argc, char **argv) {
         vips_avg(t[3], &square, nullptr) != 0)
       die();
     similarity alike = ssim(pixels_of(seen), pixels_of(meant));
-    std::printf("%s %dx%d rms %.4f mean %+.4f ssim_lstar %.4f cs_lstar %.4f\n", argv[i],
-                width, height, std::sqrt(square), mean, alike.ssim, alike.cs);
+    bitmap dots = bitmap_from(t[0]);
+    touching_pairs pairs = touching(dots);
+    std::printf("%s %dx%d rms %.4f mean %+.4f ssim_lstar %.4f cs_lstar %.4f dash %.3f "
+                "side %.4f above %.4f stripe %.3f\n",
+                argv[i], width, height, std::sqrt(square), mean, alike.ssim, alike.cs,
+                dash_index(pairs), per_dot(pairs, pairs.side_by_side),
+                per_dot(pairs, pairs.one_above), stripe_index(dots));
     g_object_unref(context);
   }
   vips_shutdown();

@@ -7,8 +7,10 @@
 # --gamma 1.5 and the default; then each dithering method on the panel and
 # on a dark-themed screenshot (bench/make_pictures dark-text), by the same
 # measure and by its contrast and structure alone (cs: whether detail such
-# as text is kept, whatever the tone around it); and a sheet of the panel,
-# photo, --gamma 1 and the default side by side (bench/tone_sheet).
+# as text is kept, whatever the tone around it); the default's texture (the
+# dash and column-stripe indices, bench/bitmap_texture.h); and a sheet of
+# the panel, photo, --gamma 1 and the default side by side
+# (bench/tone_sheet).
 #
 # The photos are wallpapers from Debian's packages and scikit-image's Hubble
 # Deep Field, downloaded with apt-get download and unpacked, not installed,
@@ -98,6 +100,14 @@ for photo in "$panel"/*.jpg "$screenshot"; do
     awk '{ printf " %8.4f / %6.4f", $8, $10 }'
   echo
 done
+
+echo "== the default's texture: dash index, touching pairs side by side and one above the other per minority dot, column-stripe index"
+printf '%-12s %8s %8s %8s %8s\n' photo dash side above stripe
+while read -r name _; do
+  [ -n "$name" ] || continue
+  "$build/bench/picture_quality" 1.5 "$panel/$name.jpg" "$work/$name-default.pbm" 2>/dev/null |
+    awk -v n="$name" '{ printf "%-12s %8.3f %8.4f %8.4f %8.3f\n", n, $12, $14, $16, $18 }'
+done <<< "$photos"
 
 sheet_args=()
 while read -r name _; do
