@@ -152,17 +152,6 @@ similarity ssim(plane a, plane b) {
   return {total / n, cs_total / n};
 }
 
-// The dithered picture as loaded, 0 (black) or 255 (white), as a bitmap.
-bitmap bitmap_from(VipsImage *in) {
-  std::size_t size = 0;
-  auto *data = static_cast<unsigned char *>(vips_image_write_to_memory(in, &size));
-  if (data == nullptr)
-    die();
-  bitmap b = bitmap_of(vips_image_get_width(in), vips_image_get_height(in), data);
-  g_free(data);
-  return b;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {

@@ -84,12 +84,7 @@ bitmap dithered(VipsImage *picture, const std::string &in, const std::string &ou
       vips_image_new_from_file(out.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
   if (loaded == nullptr)
     die();
-  std::size_t size = 0;
-  auto *data = static_cast<unsigned char *>(vips_image_write_to_memory(loaded, &size));
-  if (data == nullptr)
-    die();
-  bitmap b = bitmap_of(vips_image_get_width(loaded), vips_image_get_height(loaded), data);
-  g_free(data);
+  bitmap b = bitmap_from(loaded);
   g_object_unref(loaded);
   return b;
 }

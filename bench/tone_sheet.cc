@@ -43,7 +43,7 @@ VipsImage *photo(VipsObject *context, const char *path, VipsImage *bitmap) {
 
 // A bitmap (0 black, 255 white as loaded) as sRGB, three bands to join the
 // photo's.
-VipsImage *bitmap(VipsObject *context, const char *path) {
+VipsImage *bitmap_image(VipsObject *context, const char *path) {
   VipsImage **t = local_images(context, 2);
   t[0] = vips_image_new_from_file(path, nullptr);
   if (t[0] == nullptr)
@@ -82,11 +82,11 @@ int main(int argc, char **argv) {
   for (int i = 3; i < argc; i += 6) {
     VipsImage *row = nullptr;
     for (int j = i; j < argc && j < i + 6; j += 3) {
-      VipsImage *first = bitmap(context, argv[j + 1]);
+      VipsImage *first = bitmap_image(context, argv[j + 1]);
       VipsImage *cells[3] = {
           middle(context, photo(context, argv[j], first), width, height),
           middle(context, first, width, height),
-          middle(context, bitmap(context, argv[j + 2]), width, height)};
+          middle(context, bitmap_image(context, argv[j + 2]), width, height)};
       VipsImage **t = local_images(context, 1);
       if (vips_arrayjoin(cells, &t[0], 3, "shim", 6, "background",
                          vips_array_double_newv(1, 255.0), nullptr) != 0)

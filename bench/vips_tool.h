@@ -1,7 +1,10 @@
 // What the bench's programs that use libvips share: ending on libvips's
-// error, and images released together with a context.
+// error, images released together with a context, and a dithered picture
+// read as a bitmap.
 #ifndef BENCH_VIPS_TOOL_H
 #define BENCH_VIPS_TOOL_H
+
+#include "bitmap_texture.h"
 
 #include <vips/vips.h>
 
@@ -18,6 +21,17 @@
 // n image pointers, each released with context.
 inline VipsImage **local_images(VipsObject *context, int n) {
   return reinterpret_cast<VipsImage **>(vips_object_local_array(context, n));
+}
+
+// The dithered picture in, 0 (black) or 255 (white), as a bitmap.
+inline bitmap bitmap_from(VipsImage *in) {
+  std::size_t size = 0;
+  auto *data = static_cast<unsigned char *>(vips_image_write_to_memory(in, &size));
+  if (data == nullptr)
+    die();
+  bitmap b = bitmap_of(vips_image_get_width(in), vips_image_get_height(in), data);
+  g_free(data);
+  return b;
 }
 
 #endif

@@ -464,7 +464,7 @@ TEST(Terminal, AStopInThePictureWaitsForTheTerminator) {
 // the message. Stopped, the terminal has the stream cut short and closed,
 // as a pipe gets it, and no message yet, with the settings back; continued,
 // the message follows, its line feed as CR LF, and the run ends with status
-// 1 and the settings as before.
+// 1 and the terminal's own settings back.
 TEST(Terminal, AStopInAPictureThatFailsIsTakenBeforeTheMessage) {
   if (program_command(encoder).size() > 1)
     GTEST_SKIP() << "the emulator handles the signals";

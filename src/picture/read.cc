@@ -419,17 +419,23 @@ bool interlaced(VipsImage *picture) {
          vips_image_get_int(picture, "interlaced", &marked) == 0 && marked != 0;
 }
 
+// The unsigned number of size bytes at p, big-endian or little-endian.
+unsigned long long number_at(const unsigned char *p, int size, bool big_endian) {
+  unsigned long long value = 0;
+  for (int i = 0; i < size; ++i)
+    value |= static_cast<unsigned long long>(p[big_endian ? i : size - 1 - i])
+             << (8 * (size - 1 - i));
+  return value;
+}
+
 // A PNG's width and height, from its header, before libvips reads it: a
 // side it would not take makes it fail with no reason.
 picture_size png_size(const picture_input &input) {
-  auto field = [&](std::size_t at) {
-    const unsigned char *p = input.header + at;
-    return static_cast<unsigned long>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-  };
   if (input.header_length < 24)
     return {0, 0};
-  return {static_cast<int>(std::min(field(16), 0x7FFFFFFFul)),
-          static_cast<int>(std::min(field(20), 0x7FFFFFFFul))};
+  return {
+      static_cast<int>(std::min(number_at(input.header + 16, 4, true), 0x7FFFFFFFull)),
+      static_cast<int>(std::min(number_at(input.header + 20, 4, true), 0x7FFFFFFFull))};
 }
 
 // "a PNG image" and so on, for messages.
@@ -457,15 +463,6 @@ bool read_at(VipsSource *source, unsigned long long offset, unsigned char *into,
     length -= static_cast<std::size_t>(got);
   }
   return true;
-}
-
-// The unsigned number of size bytes at p, big-endian or little-endian.
-unsigned long long number_at(const unsigned char *p, int size, bool big_endian) {
-  unsigned long long value = 0;
-  for (int i = 0; i < size; ++i)
-    value |= static_cast<unsigned long long>(p[big_endian ? i : size - 1 - i])
-             << (8 * (size - 1 - i));
-  return value;
 }
 
 // The tile size of the first picture of a TIFF (classic or BigTIFF), from
